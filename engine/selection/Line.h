@@ -1,0 +1,17 @@
+#pragma once
+// One brush stroke: the touch locations in the order received and the width
+// the brush had when the stroke began, both in overlay points. stroke() paints
+// it in white onto a mask painter; a stroke of one point paints nothing, one
+// whose points all coincide paints a disc the size of its width.
+
+#include <QList>
+#include <QPointF>
+
+class QPainter;
+
+struct Line {
+    QList<QPointF> points;
+    double lineWidth = 10;
+
+    void stroke(QPainter& painter) const;
+};
