@@ -51,15 +51,28 @@ TEST(ModelInput, CropAndWholeImageBuffersHaveTheNetworkSizeAndFormats)
     expectInpaintingBuffers<EraseModelInput>(768);
 }
 
-TEST(ModelInput, ImageBufferBytesAreAlphaRedGreenBlue)
+TEST(ModelInput, ImageBufferBytesAreAlphaRedGreenBlueWhateverTheImageFormat)
 {
-    const auto input = EM_512_16Input::make(testsupport::solidImage(300, 200, QColor(200, 100, 50)),
-                                            selection(300, 200, QRect()));
-    ASSERT_TRUE(input);
-    const cv::Mat& argb = input->image.mat();
-    const cv::Mat expected(512, 512, CV_8UC4, cv::Scalar(255, 200, 100, 50));
-    EXPECT_EQ(mltest::maxDiff(argb, expected), 0);
-    EXPECT_EQ(cv::countNonZero(input->mask.mat()), 0);
+    const QImage::Format formats[] = {QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32,
+                                      QImage::Format_RGB32, QImage::Format_RGB888, QImage::Format_RGBA8888};
+    for (const auto format : formats) {
+        SCOPED_TRACE(format);
+        const QImage image = testsupport::solidImage(300, 200, QColor(200, 100, 50)).convertToFormat(format);
+        const auto input = EM_512_16Input::make(image, selection(300, 200, QRect()));
+        ASSERT_TRUE(input);
+        const cv::Mat expected(512, 512, CV_8UC4, cv::Scalar(255, 200, 100, 50));
+        EXPECT_EQ(mltest::maxDiff(input->image.mat(), expected), 0);
+        EXPECT_EQ(cv::countNonZero(input->mask.mat()), 0);
+    }
+    // Translucent pixels keep their own colour (not premultiplied) and alpha.
+    const auto translucent = EraseModelInput::make(
+        testsupport::solidImage(30, 20, QColor(200, 100, 50, 128)), selection(30, 20, QRect()));
+    ASSERT_TRUE(translucent);
+    const cv::Vec4b px = translucent->image.mat().at<cv::Vec4b>(400, 400);
+    EXPECT_EQ(px[0], 128);
+    EXPECT_NEAR(px[1], 200, 2);
+    EXPECT_NEAR(px[2], 100, 2);
+    EXPECT_NEAR(px[3], 50, 2);
 }
 
 TEST(ModelInput, SuperResolutionInputIsTheOpaquePatchOverBlack)
