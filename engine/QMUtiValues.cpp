@@ -1,0 +1,7 @@
+#include "engine/QMUtiValues.h"
+
+QMUtiValues& QMUtiValues::shared()
+{
+    static QMUtiValues instance;
+    return instance;
+}
