@@ -25,11 +25,39 @@ void QMMagnifierView::setTouchPoint(QPointF point)
     update();
 }
 
+namespace {
+
+// Paints `widget` (whose origin lies at `origin` in the painter) and its
+// descendants, except `skip`, clipped to `area` (painter coordinates). Only
+// the widgets that contain `skip` are opened up; every other branch is
+// rendered whole. Rendering the loupe from inside its own drawing pass would
+// re-enter it, so it is left out rather than guarded.
+void renderExcept(QWidget* widget, const QWidget* skip, QPainter& painter, QPoint origin, const QRect& area)
+{
+    if (widget == skip)
+        return;
+    const QRect source = area.translated(-origin).intersected(widget->rect());
+    if (source.isEmpty())
+        return;
+    if (!widget->isAncestorOf(skip)) {
+        widget->render(&painter, origin + source.topLeft(), QRegion(source),
+                       QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        return;
+    }
+    widget->render(&painter, origin + source.topLeft(), QRegion(source), QWidget::DrawWindowBackground);
+    for (QObject* object : widget->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (!child || child->isWindow() || child->isHidden())
+            continue;
+        renderExcept(child, skip, painter, origin + child->pos(), area);
+    }
+}
+
+}  // namespace
+
 void QMMagnifierView::paintEvent(QPaintEvent*)
 {
-    // Copying a parent paints its children, this loupe among them; that
-    // nested pass must leave the loupe out instead of recursing.
-    if (m_copying || !m_viewToMagnify)
+    if (!m_viewToMagnify)
         return;
 
     // Only the patch that ends up inside the loupe is copied.
@@ -39,9 +67,12 @@ void QMMagnifierView::paintEvent(QPaintEvent*)
                              .intersected(m_viewToMagnify->rect());
     QPixmap copy;
     if (!source.isEmpty()) {
-        m_copying = true;
-        copy = m_viewToMagnify->grab(source);
-        m_copying = false;
+        const double scale = devicePixelRatioF();
+        copy = QPixmap(source.size() * scale);
+        copy.setDevicePixelRatio(scale);
+        copy.fill(Qt::transparent);
+        QPainter copier(&copy);
+        renderExcept(m_viewToMagnify, this, copier, -source.topLeft(), QRect(QPoint(0, 0), source.size()));
     }
 
     QPainter painter(this);
@@ -63,8 +94,7 @@ void QMMagnifierView::paintEvent(QPaintEvent*)
     painter.restore();
 
     // The rim sits inside the bounds, as a layer border does.
-    QPen rim(Qt::white, 1);
-    painter.setPen(rim);
+    painter.setPen(QPen(Qt::white, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
 }

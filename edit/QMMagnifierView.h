@@ -29,5 +29,4 @@ protected:
 private:
     QPointer<QWidget> m_viewToMagnify;
     QPointF m_touchPoint;
-    bool m_copying = false;
 };

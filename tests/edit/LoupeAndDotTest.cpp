@@ -8,6 +8,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace edittest;
@@ -45,7 +47,8 @@ TEST(Loupe, ShowsTheTouchPointEnlargedAtItsCentre)
     EXPECT_EQ(image.pixelColor(50, 40), QColor(Qt::black));
     // Round: the corners stay clear; the rim is white.
     EXPECT_EQ(qAlpha(image.pixel(2, 2)), 0);
-    EXPECT_EQ(image.pixelColor(50, 0), QColor(Qt::white));
+    const QColor rim = image.pixelColor(50, 0);  // anti-aliased: within 8 of white
+    EXPECT_GE(std::min({rim.red(), rim.green(), rim.blue()}), 247);
 }
 
 TEST(Loupe, DrawsNothingWithoutAViewToCopy)

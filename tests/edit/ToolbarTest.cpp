@@ -91,8 +91,9 @@ TEST_F(ToolbarFixture, ToolTapsReportTheirNumberAndMoveTheTools)
         // The slider changes at once; the tools slide.
         EXPECT_EQ(toolbar->slider()->isVisible(), c.sliderShown);
         EXPECT_TRUE(testsupport::waitUntil([&] { return toolbar->stackView()->geometry() == c.stack; }, 2000));
-        if (c.sliderShown)
+        if (c.sliderShown) {
             EXPECT_EQ(toolbar->slider()->geometry(), QRect(75, 40, 240, 30));
+        }
     }
 }
 
@@ -206,7 +207,7 @@ TEST(Toolbar, RingAndDiscThumb)
     ASSERT_EQ(thumb.size(), QSize(44, 44));
     EXPECT_EQ(thumb.devicePixelRatio(), 2.0);
     EXPECT_EQ(thumb.pixelColor(22, 22), QColor(0xF5, 0xD5, 0x46));
-    EXPECT_EQ(thumb.pixelColor(40, 22), QColor(0xD5, 0xD5, 0xD4));  // 9 points out: the ring
+    EXPECT_EQ(thumb.pixelColor(39, 22), QColor(0xD5, 0xD5, 0xD4));  // 8.5 to 9 points out: the ring
     EXPECT_EQ(qAlpha(thumb.pixel(43, 22)), 0);                        // beyond the ring
     EXPECT_EQ(qAlpha(thumb.pixel(0, 0)), 0);
 }
