@@ -115,7 +115,8 @@ QMToolbarView::~QMToolbarView() = default;
 
 void QMToolbarView::buildToolButtons()
 {
-    const QColor text = QMResources::color(QStringLiteral("mainText")).value_or(palette().buttonText().color());
+    // Every screen is dark, so a missing colour falls back to light text.
+    const QColor text = QMResources::color(QStringLiteral("mainText")).value_or(QColor(Qt::white));
     const QString style = QStringLiteral("QToolButton { border: none; background: transparent; color: %1; "
                                          "padding: 5px; font-size: 11px; }")
                               .arg(hexName(text));

@@ -10,6 +10,10 @@
 // shows a busy alert over the screen the toolbar sits in (none without one).
 // The tools sit at the bottom with the slider above them while the brush is
 // chosen, and slide to just below the middle (slider hidden) for the others.
+// The value bubble shows the current size above the thumb while the slider is
+// held, from the press on. A compare press that is cut short (the button is
+// hidden or disabled mid-press) still reports its end, so the edited photo
+// never stays hidden.
 
 #include <QImage>
 #include <QList>
