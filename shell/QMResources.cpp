@@ -10,6 +10,17 @@
 
 #include <memory>
 
+// The resources live in a static library; nothing else references their
+// initialiser, so it is called here before the first lookup.
+static void ensureResources()
+{
+    static const bool once = [] {
+        Q_INIT_RESOURCE(quillmo);
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
 namespace {
 
 // Bundle files are small and ours; the cap only guards against a broken build.
@@ -17,6 +28,7 @@ constexpr qint64 kMaxJson = 256 * 1024;
 
 QJsonObject readJsonObject(const QString& path)
 {
+    ensureResources();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxJson)
         return {};
@@ -58,6 +70,7 @@ bool isPlainName(const QString& name)
 
 bool QMResources::installTranslations(const QLocale& locale)
 {
+    ensureResources();
     for (auto* slot : {&localTranslator(), &englishTranslator()}) {
         if (*slot) {
             QCoreApplication::removeTranslator(slot->get());
@@ -93,6 +106,7 @@ QString QMResources::localizedString(const QString& key)
 
 QString QMResources::imagePath(const QString& name)
 {
+    ensureResources();
     if (!isPlainName(name))
         return {};
     for (const char* ext : {".svg", ".png"}) {
@@ -135,6 +149,7 @@ QPixmap QMResources::pixmap(const QString& name, const QSizeF& points, double sc
 
 QIcon QMResources::systemImage(const QString& name)
 {
+    ensureResources();
     if (!isPlainName(name))
         return {};
     const QString path = QStringLiteral(":/images/system/") + name + QStringLiteral(".svg");
@@ -154,6 +169,7 @@ std::optional<QColor> QMResources::color(const QString& name)
 
 QString QMResources::pathForResource(const QString& name, const QString& type)
 {
+    ensureResources();
     if (!isPlainName(name) || !isPlainName(type))
         return {};
     const QString path = QStringLiteral(":/bundle/") + name + QLatin1Char('.') + type;

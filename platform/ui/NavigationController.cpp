@@ -370,7 +370,9 @@ bool NavigationController::onMove(const QPointF& global)
         if (m_swipe.grabber) {
             QMouseEvent cancel(QEvent::MouseButtonRelease, QPointF(-1e5, -1e5), QPointF(-1e5, -1e5), Qt::LeftButton,
                                Qt::NoButton, Qt::NoModifier);
+            m_cancellingPress = true;
             QCoreApplication::sendEvent(m_swipe.grabber, &cancel);
+            m_cancellingPress = false;
         }
         ViewController* under = m_stack.at(m_stack.size() - 2);
         under->notifyWillAppear(true);
@@ -422,6 +424,8 @@ void NavigationController::endSwipe(bool complete)
 
 bool NavigationController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_cancellingPress)
+        return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* e = static_cast<QMouseEvent*>(event);

@@ -96,6 +96,7 @@ private:
     NavigationGestureDelegate* m_delegate = nullptr;
     Swipe m_swipe;
     bool m_barHidden = false;
+    bool m_cancellingPress = false;
     bool m_appearedOnce = false;
 
     QPointer<NavigationController> m_presented;
