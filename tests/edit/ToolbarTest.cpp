@@ -228,6 +228,20 @@ TEST(TitleBar, ButtonsUndoAndRedoOnlyWhenEnabled)
     click(title.rightButton());
     EXPECT_TRUE(calls.isEmpty());
 
+    // A disabled button must look unavailable next to an enabled one.
+    const auto brightest = [](const QImage& image) {
+        int most = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                most = std::max(most, qGray(image.pixel(x, y)) * qAlpha(image.pixel(x, y)) / 255);
+        return most;
+    };
+    title.leftButton()->setEnabled(true);
+    const int enabled = brightest(render(title.leftButton()));
+    const int disabled = brightest(render(title.rightButton()));
+    EXPECT_GT(enabled, 200);
+    EXPECT_LT(disabled, enabled / 2);
+
     title.leftButton()->setEnabled(true);
     title.rightButton()->setEnabled(true);
     click(title.leftButton());
