@@ -10,7 +10,7 @@ target_include_directories(quillmo_test_core PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 target_compile_definitions(quillmo_test_core PUBLIC QUILLMO_TEST_DATA="${CMAKE_SOURCE_DIR}/tests")
 
 add_library(quillmo_test_gui STATIC tests/support/gui_main.cpp tests/support/TestSupport.cpp)
-target_link_libraries(quillmo_test_gui PUBLIC quillmo_ui GTest::gtest GTest::gmock)
+target_link_libraries(quillmo_test_gui PUBLIC quillmo_ui Qt6::Test GTest::gtest GTest::gmock)
 target_include_directories(quillmo_test_gui PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 target_compile_definitions(quillmo_test_gui PUBLIC QUILLMO_TEST_DATA="${CMAKE_SOURCE_DIR}/tests")
 

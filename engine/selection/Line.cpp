@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-void Line::stroke(QPainter& painter) const
+void Line::stroke(QPainter& painter, const QColor& color) const
 {
     if (points.size() < 2)
         return;
@@ -17,13 +17,13 @@ void Line::stroke(QPainter& painter) const
     if (std::all_of(points.cbegin(), points.cend(), [&](const QPointF& p) { return p == first; })) {
         painter.save();
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
+        painter.setBrush(color);
         painter.drawEllipse(first, lineWidth / 2, lineWidth / 2);
         painter.restore();
         return;
     }
 
-    QPen pen(Qt::white, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen pen(color, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     pen.setMiterLimit(2);
     QPainterPath path(first);
     for (qsizetype i = 1; i < points.size(); ++i)
