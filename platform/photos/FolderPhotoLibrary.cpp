@@ -55,6 +55,19 @@ T runOnMain(const std::function<T()>& fn, T fallback)
     return result;
 }
 
+// A localised text with details filled in; a text without places for them
+// (an untranslated key) gets them appended, so the details are never lost.
+QString withDetails(const QString& text, const QStringList& details)
+{
+    if (text.contains(QLatin1String("%1"))) {
+        QString out = text;
+        for (const QString& d : details)
+            out = out.arg(d);
+        return out;
+    }
+    return text + QStringLiteral(": ") + details.join(QStringLiteral(": "));
+}
+
 bool isDialogCapable()
 {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
@@ -216,7 +229,7 @@ FolderPhotoLibrary::Access FolderPhotoLibrary::access() const
         QMutexLocker lock(&m_stateMutex);
         a = m_access;
     }
-    if (::access(m_scanSettings.root.constData(), R_OK | X_OK) != 0)
+    if (::faccessat(AT_FDCWD, m_scanSettings.root.constData(), R_OK | X_OK, AT_EACCESS) != 0)
         a.status = AuthorizationStatus::Restricted;
     return a;
 }
@@ -710,7 +723,7 @@ void FolderPhotoLibrary::serveImage(qint32 id, const PhotoAsset& asset, QSize ta
                                               decodeSize == QSize(w, h) ? QSize() : decodeSize, &error);
     if (image.isNull()) {
         qmLog(QStringLiteral("Image not loaded: %1: %2").arg(asset.localIdentifier, error));
-        if (::access(asset.nativePath.constData(), F_OK) == 0)
+        if (::faccessat(AT_FDCWD, asset.nativePath.constData(), F_OK, AT_EACCESS) == 0)
             m_thumbnails.recordFailure(asset);
         deliver(QImage(), false, error);
         return;
@@ -783,13 +796,13 @@ FolderPhotoLibrary::Creation FolderPhotoLibrary::createPhoto(const QByteArray& j
         }
         if (!QFileInfo::exists(candidatePath)) {
             //% "Could not save the photo: the folder %1 cannot be written (%2)."
-            result.error = qtTrId("photos_error_folder_not_writable").arg(m_config.root, claim.errorString());
+            result.error = withDetails(qtTrId("photos_error_folder_not_writable"), {m_config.root, claim.errorString()});
             qmLog(QStringLiteral("Error saving image: ") + result.error);
             return result;
         }
     }
     if (name.isEmpty()) {
-        result.error = qtTrId("photos_error_folder_not_writable").arg(m_config.root, QStringLiteral("no free name"));
+        result.error = withDetails(qtTrId("photos_error_folder_not_writable"), {m_config.root, QStringLiteral("no free name")});
         return result;
     }
     QSaveFile out(path);
@@ -802,7 +815,7 @@ FolderPhotoLibrary::Creation FolderPhotoLibrary::createPhoto(const QByteArray& j
         if (QFileInfo(path).size() == 0)
             QFile::remove(path);  // our own empty claim, nothing else
         //% "Could not save the photo: %1"
-        result.error = qtTrId("photos_error_write_failed").arg(why);
+        result.error = withDetails(qtTrId("photos_error_write_failed"), {why});
         qmLog(QStringLiteral("Error saving image: ") + result.error);
         return result;
     }

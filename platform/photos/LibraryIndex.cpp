@@ -38,27 +38,22 @@ bool LibraryIndex::open()
     if (m_path.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(m_path);
-    if (!db.open()) {
-        qmLog(QStringLiteral("Library index unavailable (%1); scanning without it.").arg(db.lastError().text()));
-        return false;
+    bool usable = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(m_path);
+        if (!db.open()) {
+            qmLog(QStringLiteral("Library index unavailable (%1); scanning without it.").arg(db.lastError().text()));
+            return false;
+        }
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        usable = q.exec(QStringLiteral("PRAGMA user_version")) && q.next() && q.value(0).toInt() == kSchemaVersion
+            && q.exec(QStringLiteral("SELECT count(*) FROM assets"));
     }
-    QSqlQuery pragma(db);
-    pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    QSqlQuery version(db);
-    int found = -1;
-    if (version.exec(QStringLiteral("PRAGMA user_version")) && version.next())
-        found = version.value(0).toInt();
-    else
-        return m_open = rebuild();
-    if (found != kSchemaVersion)
-        return m_open = rebuild();
-    QSqlQuery check(db);
-    if (!check.exec(QStringLiteral("SELECT count(*) FROM assets")))
-        return m_open = rebuild();
-    return m_open = true;
+    m_open = usable || rebuild();
+    return m_open;
 }
 
 bool LibraryIndex::rebuild()
@@ -75,6 +70,7 @@ bool LibraryIndex::rebuild()
     db.setDatabaseName(m_path);
     if (!db.open() || !createSchema()) {
         qmLog(QStringLiteral("Library index could not be rebuilt (%1); scanning without it.").arg(db.lastError().text()));
+        db.close();
         return false;
     }
     return true;
@@ -103,8 +99,8 @@ QHash<QByteArray, LibraryIndex::Entry> LibraryIndex::load()
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT path, size, mtime_ns, width, height, created_ms, created_offset,"
                                " created_exif, orientation, media_type, unreadable FROM assets"))) {
-        qmLog(QStringLiteral("Library index unreadable (%1); rebuilding it.").arg(q.lastError().text()));
-        m_open = rebuild();
+        qmLog(QStringLiteral("Library index unreadable (%1); it is rebuilt on the next scan.").arg(q.lastError().text()));
+        m_open = false;
         return out;
     }
     while (q.next()) {

@@ -324,7 +324,7 @@ LibrarySnapshot LibraryScanner::scan(const Settings& settings, Stats* statsOut)
     const QByteArray root = stripTrailingSlash(settings.root);
     struct stat rootStat {};
     if (root.isEmpty() || ::stat(root.constData(), &rootStat) != 0 || !S_ISDIR(rootStat.st_mode)
-        || ::access(root.constData(), R_OK | X_OK) != 0) {
+        || ::faccessat(AT_FDCWD, root.constData(), R_OK | X_OK, AT_EACCESS) != 0) {
         qmLog(QStringLiteral("Photo library folder missing or unreadable: %1").arg(shown(root)));
         if (statsOut)
             *statsOut = stats;
