@@ -9,6 +9,7 @@
 #include <QTransform>
 
 #include <cerrno>
+#include <mutex>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,7 +20,9 @@ namespace {
 
 QImage readCapped(QImageReader& reader, int orientation, QSize displaySize, QString* error)
 {
-    QImageReader::setAllocationLimit(ImageDecoder::kAllocationLimitMb);
+    // The limit is process-wide in Qt; set it once rather than racing other decodes.
+    static std::once_flag limitSet;
+    std::call_once(limitSet, [] { QImageReader::setAllocationLimit(ImageDecoder::kAllocationLimitMb); });
     reader.setAutoTransform(false);
     const QSize stored = reader.size();
     if (!stored.isValid() || stored.isEmpty()) {

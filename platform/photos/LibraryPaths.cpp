@@ -25,22 +25,6 @@ QString identifierFor(const QByteArray& relative)
     return QString::fromLatin1(kRawPrefix + relative.toPercentEncoding("/"));
 }
 
-QByteArray relativeFor(const QString& identifier)
-{
-    QByteArray rel;
-    if (identifier.startsWith(QLatin1String(kRawPrefix)))
-        rel = QByteArray::fromPercentEncoding(identifier.mid(kRawPrefix.size()).toLatin1());
-    else
-        rel = identifier.toUtf8();
-    if (rel.isEmpty() || rel.startsWith('/') || rel.contains('\0'))
-        return {};
-    for (const QByteArray& part : rel.split('/')) {
-        if (part.isEmpty() || part == "." || part == "..")
-            return {};
-    }
-    return rel;
-}
-
 QString displayName(const QByteArray& name)
 {
     return QString::fromUtf8(name);

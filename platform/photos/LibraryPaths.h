@@ -15,9 +15,6 @@ namespace photos::paths {
 // else "/raw/" + percent-encoded bytes (reversible, and no relative path
 // starts with '/', so the forms never collide).
 QString identifierFor(const QByteArray& relative);
-// The inverse of identifierFor; empty for an identifier that names no path
-// (absolute, "..", or a malformed raw form).
-QByteArray relativeFor(const QString& identifier);
 // A readable name for titles (invalid bytes shown as replacement characters).
 QString displayName(const QByteArray& name);
 

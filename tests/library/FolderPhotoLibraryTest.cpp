@@ -10,6 +10,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -332,6 +335,7 @@ TEST(FolderPhotoLibrary, AccessFollowsTheUsersDecision)
         int prompts = 0;
         config.prompt = [&](const QString& root) {
             EXPECT_EQ(root, QFile::decodeName(tree.root()));
+            EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());  // dialogs live there
             ++prompts;
             return c.choice;
         };
@@ -493,4 +497,43 @@ TEST(FolderPhotoLibrary, SavingIsRefusedClearlyWithoutAccessOrWritableFolder)
     photos::FolderPhotoLibrary reopened(tree.config());
     EXPECT_TRUE(reopened.limitedIdentifiers().contains(saved.localIdentifier));
     limited.waitForIdle();
+}
+
+TEST(FolderPhotoLibrary, PromptAndStandardConfiguration)
+{
+    struct Case {
+        const char* button;
+        PhotoAccessPrompt::Choice choice;
+    };
+    for (const Case& c : {Case{"allowAll", PhotoAccessPrompt::Choice::AllowAll},
+                          Case{"selectPhotos", PhotoAccessPrompt::Choice::SelectPhotos},
+                          Case{"dontAllow", PhotoAccessPrompt::Choice::DontAllow}}) {
+        PhotoAccessPrompt prompt(QStringLiteral("/home/someone/Pictures"));
+        auto* button = prompt.findChild<QPushButton*>(QLatin1String(c.button));
+        ASSERT_NE(button, nullptr) << c.button;
+        EXPECT_FALSE(button->text().isEmpty());
+        button->click();
+        EXPECT_EQ(prompt.choice(), c.choice);
+        EXPECT_EQ(prompt.result(), QDialog::Accepted);
+    }
+    PhotoAccessPrompt closed(QStringLiteral("/x"));
+    closed.reject();
+    EXPECT_EQ(closed.choice(), PhotoAccessPrompt::Choice::Undecided);
+
+    // --library wins over the stored setting, which wins over XDG Pictures;
+    // caches follow the XDG cache folder (the test one here, never ~/.cache).
+    QSettings().remove(QLatin1String(FolderPhotoLibrary::kRootSetting));
+    EXPECT_EQ(FolderPhotoLibrary::Config::standard({"quillmo", "--library", "/srv/photos/"}).root, "/srv/photos");
+    EXPECT_EQ(FolderPhotoLibrary::Config::standard({"quillmo", "--library=/srv/other"}).root, "/srv/other");
+    EXPECT_EQ(FolderPhotoLibrary::Config::standard({}).root,
+              QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)));
+    QSettings().setValue(QLatin1String(FolderPhotoLibrary::kRootSetting), "/srv/stored");
+    const auto stored = FolderPhotoLibrary::Config::standard({});
+    EXPECT_EQ(stored.root, "/srv/stored");
+    EXPECT_EQ(FolderPhotoLibrary::Config::standard({"quillmo", "--library", "/srv/photos"}).root, "/srv/photos");
+    QSettings().remove(QLatin1String(FolderPhotoLibrary::kRootSetting));
+    EXPECT_EQ(stored.thumbnailRoot,
+              QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/thumbnails");
+    EXPECT_NE(stored.thumbnailRoot, QDir::homePath() + "/.cache/thumbnails");
+    EXPECT_NE(stored.indexPath, FolderPhotoLibrary::Config::standard({"q", "--library", "/srv/photos"}).indexPath);
 }

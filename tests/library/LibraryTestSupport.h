@@ -15,6 +15,11 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <ostream>
+
+// Readable test failure messages for Qt strings.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '{' << l.join(QStringLiteral(", ")).toStdString() << '}'; }
 
 namespace libtest {
 
