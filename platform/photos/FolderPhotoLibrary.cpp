@@ -116,13 +116,31 @@ bool permitted(const PhotoAsset& asset, AuthorizationStatus status, const QSet<Q
     return status == AuthorizationStatus::Limited && limited.contains(asset.localIdentifier);
 }
 
-QVariant sortValue(const PhotoAsset& a, const QString& key)
+enum class SortKey { Unknown, CreationDate, ModificationDate, PixelWidth, PixelHeight, LocalIdentifier };
+
+SortKey sortKeyFor(const QString& key)
 {
-    if (key == QLatin1String("creationDate")) return a.creationDate.toMSecsSinceEpoch();
-    if (key == QLatin1String("modificationDate")) return a.modificationDate.toMSecsSinceEpoch();
-    if (key == QLatin1String("pixelWidth")) return a.pixelWidth;
-    if (key == QLatin1String("pixelHeight")) return a.pixelHeight;
-    return a.localIdentifier;
+    if (key == QLatin1String("creationDate")) return SortKey::CreationDate;
+    if (key == QLatin1String("modificationDate")) return SortKey::ModificationDate;
+    if (key == QLatin1String("pixelWidth")) return SortKey::PixelWidth;
+    if (key == QLatin1String("pixelHeight")) return SortKey::PixelHeight;
+    if (key == QLatin1String("localIdentifier")) return SortKey::LocalIdentifier;
+    return SortKey::Unknown;
+}
+
+// -1, 0 or 1 as a orders before, with or after b on the key.
+int compareOn(SortKey key, const PhotoAsset& a, const PhotoAsset& b)
+{
+    auto cmp = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    switch (key) {
+    case SortKey::CreationDate: return cmp(a.creationDate.toMSecsSinceEpoch(), b.creationDate.toMSecsSinceEpoch());
+    case SortKey::ModificationDate: return cmp(a.modificationDate.toMSecsSinceEpoch(), b.modificationDate.toMSecsSinceEpoch());
+    case SortKey::PixelWidth: return cmp(a.pixelWidth, b.pixelWidth);
+    case SortKey::PixelHeight: return cmp(a.pixelHeight, b.pixelHeight);
+    case SortKey::LocalIdentifier: return a.localIdentifier.compare(b.localIdentifier);
+    case SortKey::Unknown: return 0;
+    }
+    return 0;
 }
 
 // Smallest size of the original's aspect that covers (fill) or fits in
@@ -553,6 +571,12 @@ QList<PhotoAssetCollection> FolderPhotoLibrary::collections(const LibrarySnapsho
     const bool albums = topLevelUser || (type == CollectionType::Album && (sub == subtype::Any || sub == subtype::AlbumRegular));
     if (!albums)
         return out;
+    QHash<QString, qint64> perFolder;  // one pass instead of one per album
+    for (const auto& item : snap.items) {
+        if (!item.topFolder.isEmpty() && !item.asset.hidden && !item.asset.trashed
+            && permitted(item.asset, access.status, access.limited))
+            ++perFolder[item.topFolder];
+    }
     for (const LibrarySnapshot::Folder& f : snap.topFolders) {
         // The Screenshots folder is served by its smart album.
         if (f.key == QLatin1String("Screenshots"))
@@ -564,7 +588,7 @@ QList<PhotoAssetCollection> FolderPhotoLibrary::collections(const LibrarySnapsho
             c.localIdentifier = QStringLiteral("album/") + f.key;
             c.type = CollectionType::Album;
             c.subtype = subtype::AlbumRegular;
-            c.estimatedAssetCount = estimate(c);
+            c.estimatedAssetCount = perFolder.value(f.key);
         } else if (topLevelUser && f.hasNestedAssets) {
             c.localIdentifier = QStringLiteral("folder/") + f.key;
             c.type = CollectionType::CollectionList;
@@ -594,26 +618,21 @@ PhotoFetchResult FolderPhotoLibrary::query(const LibrarySnapshot& snap, const Ac
             assets.append(item.asset);
         }
     }
-    QList<PhotoSortDescriptor> sort = opts.sortDescriptors;
-    if (sort.isEmpty())
-        sort.append({QStringLiteral("creationDate"), true});  // the library's own order: oldest first
-    static const QStringList known = {QStringLiteral("creationDate"), QStringLiteral("modificationDate"),
-                                      QStringLiteral("pixelWidth"), QStringLiteral("pixelHeight"),
-                                      QStringLiteral("localIdentifier")};
-    for (const auto& d : std::as_const(sort))
-        if (!known.contains(d.key))
+    QList<std::pair<SortKey, bool>> sort;
+    for (const PhotoSortDescriptor& d : opts.sortDescriptors) {
+        const SortKey key = sortKeyFor(d.key);
+        if (key == SortKey::Unknown)
             qmLog(QStringLiteral("Unknown sort key ignored: %1").arg(d.key));
+        else
+            sort.append({key, d.ascending});
+    }
+    if (opts.sortDescriptors.isEmpty())
+        sort.append({SortKey::CreationDate, true});  // the library's own order: oldest first
     std::stable_sort(assets.begin(), assets.end(), [&](const PhotoAsset& a, const PhotoAsset& b) {
-        for (const auto& d : std::as_const(sort)) {
-            if (!known.contains(d.key))
-                continue;
-            const QVariant va = sortValue(a, d.key);
-            const QVariant vb = sortValue(b, d.key);
-            const auto order = QVariant::compare(va, vb);
-            if (order == QPartialOrdering::Less)
-                return d.ascending;
-            if (order == QPartialOrdering::Greater)
-                return !d.ascending;
+        for (const auto& [key, ascending] : std::as_const(sort)) {
+            const int order = compareOn(key, a, b);
+            if (order != 0)
+                return ascending ? order < 0 : order > 0;
         }
         return a.localIdentifier < b.localIdentifier;
     });
