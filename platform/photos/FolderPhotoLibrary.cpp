@@ -191,6 +191,7 @@ FolderPhotoLibrary::FolderPhotoLibrary(Config config, QObject* parent)
     : QObject(parent)
     , m_config(std::move(config))
     , m_thumbnails(m_config.thumbnailRoot)
+    , m_rescanTimer(this)
 {
     if (!m_config.prompt)
         m_config.prompt = defaultPrompt;
@@ -221,6 +222,10 @@ FolderPhotoLibrary::FolderPhotoLibrary(Config config, QObject* parent)
         connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &FolderPhotoLibrary::onFileEvent);
         connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &FolderPhotoLibrary::onFileEvent);
     }
+    // Watching needs an event loop: the library lives on the main thread even
+    // when it is first made on a worker.
+    if (QCoreApplication* app = QCoreApplication::instance(); app && !parent && thread() != app->thread())
+        moveToThread(app->thread());
 }
 
 FolderPhotoLibrary::~FolderPhotoLibrary()

@@ -88,9 +88,12 @@ private:
             skip(QStringLiteral("Skipped folder nested too deeply: %1").arg(shown(dir)));
             return;
         }
-        DIR* d = ::opendir(dir.constData());
+        const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
         if (!d) {
             skip(QStringLiteral("Skipped unreadable folder %1: %2").arg(shown(dir), errnoText(errno)));
+            if (fd >= 0)
+                ::close(fd);
             return;
         }
         m_stats.directories.append(QString::fromUtf8(dir));
@@ -98,15 +101,19 @@ private:
         while (dirent* e = ::readdir(d)) {
             if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
                 continue;
+            // Plain files of other kinds need no stat at all.
+            if (e->d_type == DT_REG && paths::mediaTypeForName(QByteArray::fromRawData(e->d_name, int(std::strlen(e->d_name))))
+                                           == MediaType::Unknown)
+                continue;
             names.emplace_back(e->d_name);
         }
-        ::closedir(d);
         std::sort(names.begin(), names.end());
         for (const QByteArray& name : names) {
             const QByteArray path = paths::join(dir, name);
             const QByteArray rel = paths::join(relDir, name);
             struct stat st {};
-            if (::stat(path.constData(), &st) != 0) {
+            // Relative to the open folder: one path step instead of the whole path.
+            if (::fstatat(fd, name.constData(), &st, 0) != 0) {
                 // Vanished since the listing, or a dangling link.
                 if (paths::mediaTypeForName(name) != MediaType::Unknown)
                     skip(QStringLiteral("Skipped %1: %2").arg(shown(path), errnoText(errno)));
@@ -148,6 +155,7 @@ private:
             }
             m_out.push_back(std::move(f));
         }
+        ::closedir(d);
     }
 
     void skip(const QString& line)
