@@ -19,7 +19,7 @@ public:
     std::optional<bool> isSelected;
     std::optional<QMAssertMediaType> type;
     std::optional<QString> mediaDuration;
-    std::optional<bool> iCloudFailed;
+    std::optional<bool> cloudFailed;  // declared for a remote-original download that failed
 };
 
 using QMAssertRef = std::shared_ptr<QMAssert>;

@@ -16,7 +16,10 @@ PhotoAccessPrompt::PhotoAccessPrompt(const QString& folder, QWidget* parent)
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     //% "Quillmo would like to access the photos in %1. It reads them to show and edit them, and saves edited copies beside them; originals are never changed."
-    auto* message = new QLabel(qtTrId("photos_access_prompt_message").arg(QDir::toNativeSeparators(folder)), this);
+    const QString text = qtTrId("photos_access_prompt_message");
+    const QString where = QDir::toNativeSeparators(folder);
+    // An untranslated key has no place for the folder: name it after the text.
+    auto* message = new QLabel(text.contains(QLatin1String("%1")) ? text.arg(where) : text + QStringLiteral(": ") + where, this);
     message->setWordWrap(true);
     layout->addWidget(message);
 
