@@ -12,7 +12,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 
 PACKAGES="cmake g++ make pkg-config git ca-certificates
  qt6-base-dev qt6-svg-dev qt6-multimedia-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
- libqt6sql6-sqlite libqt6svg6 qt6-qpa-plugins libgl-dev
+ libqt6sql6-sqlite libqt6svg6 qt6-image-formats-plugins qt6-qpa-plugins libgl-dev
  libopencv-dev libgtest-dev libgmock-dev
  python3 python3-onnx python3-numpy ffmpeg
  gstreamer1.0-plugins-good gstreamer1.0-libav
