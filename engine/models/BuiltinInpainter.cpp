@@ -1,0 +1,45 @@
+#include "engine/models/BuiltinInpainter.h"
+
+#include "engine/fill/BuiltinFillModel.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <string>
+
+std::optional<DictionaryFeatureProvider> BuiltinInpainter::prediction(const FeatureProvider& input, QString* error)
+{
+    auto fail = [&](const QString& why) -> std::optional<DictionaryFeatureProvider> {
+        if (error)
+            *error = QStringLiteral("built-in fill model: %1").arg(why);
+        return std::nullopt;
+    };
+    const auto image = input.featureValueForName(QStringLiteral("image"));
+    const auto mask = input.featureValueForName(QStringLiteral("mask"));
+    if (!image || image->isNull() || image->format() != PixelFormat::ARGB32)
+        return fail(QStringLiteral("no ARGB \"image\" input"));
+    if (!mask || mask->isNull() || mask->format() != PixelFormat::OneComponent8)
+        return fail(QStringLiteral("no one-channel \"mask\" input"));
+    if (mask->width() != image->width() || mask->height() != image->height())
+        return fail(QStringLiteral("image and mask differ in size"));
+
+    cv::Mat rgb(image->mat().size(), CV_8UC3);
+    const int toRgb[] = {1, 0, 2, 1, 3, 2};
+    cv::mixChannels(&image->mat(), 1, &rgb, 1, toRgb, 3);
+    // A resampled mask has soft edges; every touched pixel is filled.
+    cv::Mat binary;
+    cv::threshold(mask->mat(), binary, 0, 255, cv::THRESH_BINARY);
+
+    std::string why;
+    const cv::Mat filled = BuiltinFillModel::complete(rgb, binary, &why);
+    if (filled.empty())
+        return fail(QString::fromStdString(why));
+    if (filled.type() != CV_8UC3 || filled.size() != rgb.size())
+        return fail(QStringLiteral("unexpected output"));
+
+    cv::Mat argb(filled.size(), CV_8UC4, cv::Scalar::all(255));
+    const int toArgb[] = {0, 1, 1, 2, 2, 3};
+    cv::mixChannels(&filled, 1, &argb, 1, toArgb, 3);
+    DictionaryFeatureProvider result;
+    result.setValue(QStringLiteral("output"), PixelBuffer(argb, PixelFormat::ARGB32));
+    return result;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// What EraseModel returns: the prediction's feature provider. Its "output" feature
+// is the filled image as a 32-bit ARGB buffer of whatever size the network
+// produces; output() is a shorthand that gives nothing when it is absent.
+
+#include "engine/models/ModelOutput.h"
+
+class EraseModelOutput : public ModelOutput {
+public:
+    using ModelOutput::ModelOutput;
+    std::optional<PixelBuffer> output() const { return featureValueForName(QStringLiteral("output")); }
+};
