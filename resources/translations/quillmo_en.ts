@@ -1,0 +1,159 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name></name>
+    <message id="app_name">
+        <source>Quillmo</source>
+        <translation>Quillmo</translation>
+    </message>
+    <message id="about_title">
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message id="about_5star">
+        <source>Rate Quillmo</source>
+        <translation>Rate Quillmo</translation>
+    </message>
+    <message id="about_feedback">
+        <source>Send Feedback</source>
+        <translation>Send Feedback</translation>
+    </message>
+    <message id="setting_title">
+        <source>Settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message id="navi_cancel">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="album_list_title">
+        <source>Albums</source>
+        <translation>Albums</translation>
+    </message>
+    <message id="top_loading_text">
+        <source>Loading…</source>
+        <translation>Loading…</translation>
+    </message>
+    <message id="tool_brush">
+        <source>Brush</source>
+        <translation>Brush</translation>
+    </message>
+    <message id="tool_lasso">
+        <source>Lasso</source>
+        <translation>Lasso</translation>
+    </message>
+    <message id="tool_rec">
+        <source>Rectangle</source>
+        <translation>Rectangle</translation>
+    </message>
+    <message id="message">
+        <source>Please wait</source>
+        <translation>Please wait</translation>
+    </message>
+    <message id="imgprocessing">
+        <source>A photo is being processed. You can change the tool when it is done.</source>
+        <translation>A photo is being processed. You can change the tool when it is done.</translation>
+    </message>
+    <message id="iknow">
+        <source>Got it</source>
+        <translation>Got it</translation>
+    </message>
+    <message id="message_title">
+        <source>Notice</source>
+        <translation>Notice</translation>
+    </message>
+    <message id="ok">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="hdmsg">
+        <source>HD sharpens the area you erased last. It may take a few seconds.</source>
+        <translation>HD sharpens the area you erased last. It may take a few seconds.</translation>
+    </message>
+    <message id="hddone">
+        <source>Start HD</source>
+        <translation>Start HD</translation>
+    </message>
+    <message id="nocrop">
+        <source>Erase something first, then HD can sharpen it.</source>
+        <translation>Erase something first, then HD can sharpen it.</translation>
+    </message>
+    <message id="saving">
+        <source>Saving…</source>
+        <translation>Saving…</translation>
+    </message>
+    <message id="imgsaved">
+        <source>Saved to your photos</source>
+        <translation>Saved to your photos</translation>
+    </message>
+    <message id="authview_photo">
+        <source>Allow Photo Access</source>
+        <translation>Allow Photo Access</translation>
+    </message>
+    <message id="authview_des">
+        <source>Quillmo needs access to your photos to open and edit them. Your originals are never changed; edits are saved as new photos.</source>
+        <translation>Quillmo needs access to your photos to open and edit them. Your originals are never changed; edits are saved as new photos.</translation>
+    </message>
+    <message id="authview_close">
+        <source>Later</source>
+        <translation>Later</translation>
+    </message>
+    <message id="authview_photo_done">
+        <source>Access Allowed</source>
+        <translation>Access Allowed</translation>
+    </message>
+    <message id="PermitAllSetting">
+        <source>Allow All Photos</source>
+        <translation>Allow All Photos</translation>
+    </message>
+    <message id="SelectPhotoPermit">
+        <source>Select Photos</source>
+        <translation>Select Photos</translation>
+    </message>
+    <message id="PhotoAuthStatusInfoBtn">
+        <source>Why?</source>
+        <translation>Why?</translation>
+    </message>
+    <message id="PhotoAuthStatusLimitedShort">
+        <source>Quillmo can see only the photos you selected.</source>
+        <translation>Quillmo can see only the photos you selected.</translation>
+    </message>
+    <message id="PhotoAuthStatusUn">
+        <source>Quillmo cannot see your photos.</source>
+        <translation>Quillmo cannot see your photos.</translation>
+    </message>
+    <message id="PermitCloseAndContinue">
+        <source>Close and Continue</source>
+        <translation>Close and Continue</translation>
+    </message>
+    <message id="PhotoAuthStatusLimited">
+        <source>You allowed Quillmo to see only some of your photos. To edit other photos, select more photos or allow access to all photos in the access settings.</source>
+        <translation>You allowed Quillmo to see only some of your photos. To edit other photos, select more photos or allow access to all photos in the access settings.</translation>
+    </message>
+    <message id="videointro1">
+        <source>Open any photo from your library.</source>
+        <translation>Open any photo from your library.</translation>
+    </message>
+    <message id="videointro2">
+        <source>Brush over what you want to remove.</source>
+        <translation>Brush over what you want to remove.</translation>
+    </message>
+    <message id="videointro3">
+        <source>It disappears in a moment.</source>
+        <translation>It disappears in a moment.</translation>
+    </message>
+    <message id="videointro4">
+        <source>Circle larger objects with the lasso.</source>
+        <translation>Circle larger objects with the lasso.</translation>
+    </message>
+    <message id="videointro5">
+        <source>Or drag a rectangle over them.</source>
+        <translation>Or drag a rectangle over them.</translation>
+    </message>
+    <message id="videointro6">
+        <source>Tap HD to sharpen, then save a new copy.</source>
+        <translation>Tap HD to sharpen, then save a new copy.</translation>
+    </message>
+</context>
+</TS>
