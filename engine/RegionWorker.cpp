@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/PatchCompositor.h"
+#include "platform/system/MemoryProbe.h"
 
 #include <QElapsedTimer>
 
@@ -32,6 +33,16 @@ double heightInPoints(const QImage& image)
 InpaintingMode RegionWorker::chooseMode(quint64 availableBytes)
 {
     return availableBytes >= kWholeImageMemory ? InpaintingMode::wholeImage : InpaintingMode::cropROI;
+}
+
+quint64 RegionWorker::availableMemory()
+{
+    return MemoryProbe().availableBytes();
+}
+
+InpaintingMode RegionWorker::chooseModeNow()
+{
+    return chooseMode(availableMemory());
 }
 
 QRectF RegionWorker::denormalized(const QRectF& n, double width, double height)

@@ -36,6 +36,9 @@ public:
     static constexpr quint64 kWholeImageMemory = 3'500'000'000ULL;
 
     static InpaintingMode chooseMode(quint64 availableBytes);
+    // The mode for this process now (MemoryProbe); the session's mode chooser.
+    static InpaintingMode chooseModeNow();
+    static quint64 availableMemory();
 
     // The pixels of `rect` (in the image's points): the rectangle times the
     // image's scale, rounded outward and clipped to the bitmap. The cut keeps
@@ -46,8 +49,8 @@ public:
     static QRectF denormalized(const QRectF& normalized, double width, double height);
 
     // `network` defaults to the installed models (ModelRunner::inpaint);
-    // `memory` (optional) is read once per run for the log line.
-    explicit RegionWorker(Network network = &ModelRunner::inpaint, MemoryReader memory = {});
+    // `memory` (none: not logged) is read once per run for the log line.
+    explicit RegionWorker(Network network = &ModelRunner::inpaint, MemoryReader memory = &availableMemory);
 
     RegionResult operator()(const RegionRequest& request) const;
 
