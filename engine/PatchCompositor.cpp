@@ -72,8 +72,9 @@ QImage PatchCompositor::featheredMask(const QImage& mask, const QSize& imageSize
     const QRect bounds(QPoint(0, 0), imageSize);
     if (mask.isNull() || target.isEmpty() || !bounds.contains(target))
         return {};
-    const QImage mask32 = as32Bit(mask);
-    const cv::Mat src = imagemat::constView(mask32);
+    // One channel is enough: the mask is black and white.
+    const QImage maskView = mask.format() == QImage::Format_Grayscale8 ? mask : as32Bit(mask);
+    const cv::Mat src = imagemat::constView(maskView);
     if (src.empty())
         return {};
 
@@ -103,8 +104,9 @@ QImage PatchCompositor::featheredMask(const QImage& mask, const QSize& imageSize
         cv::resize(src(cv::Rect(roi.x(), roi.y(), roi.width(), roi.height())), laid,
                    cv::Size(ext.width(), ext.height()), 0, 0, cv::INTER_AREA);
     }
-    cv::Mat green;
-    cv::extractChannel(laid, green, 1);
+    cv::Mat green = laid;
+    if (laid.channels() == 4)
+        cv::extractChannel(laid, green, 1);
 
     // Distance of every pixel to the nearest selected one (any trace of white
     // counts: a half-covered rim pixel belongs to the object).
