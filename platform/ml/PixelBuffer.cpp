@@ -40,28 +40,40 @@ PixelBuffer PixelBuffer::fromImage(const QImage& image, int width, int height, P
         setError(error, QStringLiteral("a pixel buffer of %1 x %2 pixels cannot be made").arg(width).arg(height));
         return {};
     }
-    // A view of the QImage's own bits: no copy when it is already 32-bit or grey.
+    // Resample a view of the QImage's own bits (no full-size copy for the
+    // usual 32-bit and grey formats), then convert the small result.
     const bool argb = format == PixelFormat::ARGB32;
-    QImage src;
-    if (argb)
-        src = (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32)
-            ? image : image.convertToFormat(QImage::Format_ARGB32);
-    else
-        src = image.convertToFormat(QImage::Format_Grayscale8);
+    const QImage::Format f = image.format();
+    const bool is32 = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32
+        || f == QImage::Format_ARGB32_Premultiplied;
+    const bool isGrey = f == QImage::Format_Grayscale8;
+    const QImage src = (is32 || (isGrey && !argb)) ? image : image.convertToFormat(QImage::Format_ARGB32);
     if (src.isNull()) {
         setError(error, QStringLiteral("the image could not be converted (out of memory?)"));
         return {};
     }
-    const cv::Mat view(src.height(), src.width(), argb ? CV_8UC4 : CV_8UC1,
+    const int channels = src.format() == QImage::Format_Grayscale8 ? 1 : 4;
+    const cv::Mat view(src.height(), src.width(), CV_MAKETYPE(CV_8U, channels),
                        const_cast<uchar*>(src.constBits()), static_cast<size_t>(src.bytesPerLine()));
     cv::Mat resized;
     // INTER_AREA averages when shrinking and is bilinear when enlarging.
     cv::resize(view, resized, cv::Size(width, height), 0, 0, cv::INTER_AREA);
-    if (!argb)
+    if (channels == 1)
         return PixelBuffer(resized, format);
+
+    const QImage small(resized.data, width, height, static_cast<qsizetype>(resized.step), src.format());
+    const QImage plain = small.convertToFormat(argb ? QImage::Format_ARGB32 : QImage::Format_Grayscale8);
+    if (plain.isNull()) {
+        setError(error, QStringLiteral("the image could not be converted (out of memory?)"));
+        return {};
+    }
+    const cv::Mat plainView(height, width, argb ? CV_8UC4 : CV_8UC1, const_cast<uchar*>(plain.constBits()),
+                            static_cast<size_t>(plain.bytesPerLine()));
+    if (!argb)
+        return PixelBuffer(plainView.clone(), format);
     cv::Mat out(height, width, CV_8UC4);
     const int fromTo[] = {kA, 0, kR, 1, kG, 2, kB, 3};
-    cv::mixChannels(&resized, 1, &out, 1, fromTo, 4);
+    cv::mixChannels(&plainView, 1, &out, 1, fromTo, 4);
     return PixelBuffer(out, format);
 }
 

@@ -1,0 +1,240 @@
+// The wrapper family and the facade the region worker and HD call: which
+// model serves (installed network, built-in stand-in, or an error when a
+// present network is broken), output sizes, and the search path.
+#include "engine/models/EM_512_16.h"
+#include "engine/models/EraseModel.h"
+#include "engine/models/ModelRunner.h"
+#include "engine/models/realesrgangeneral512.h"
+#include "ml/MlTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QStandardPaths>
+
+#include <opencv2/imgproc.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage selection(int w, int h, QRect white)
+{
+    QImage mask(w, h, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::black);
+    QPainter(&mask).fillRect(white, Qt::white);
+    return mask;
+}
+
+struct Logged {
+    ModelRunner::Result result;
+    std::string log;
+};
+
+template <typename Run>
+Logged logged(Run run)
+{
+    testing::internal::CaptureStdout();
+    Logged out{run(), {}};
+    out.log = testing::internal::GetCapturedStdout();
+    return out;
+}
+
+}  // namespace
+
+class ModelRunnerTest : public mltest::ModelFolder {};
+
+TEST_F(ModelRunnerTest, InstalledInpaintingNetworksServeBothModes)
+{
+    install("identity_inpaint", "EM_512_16");
+    install("identity_inpaint", "EraseModel");
+    const QImage image = testsupport::patternImage(300, 200);
+    const QImage mask = selection(300, 200, QRect(60, 40, 90, 80));
+    const struct {
+        InpaintingMode mode;
+        int size;
+    } cases[] = {{InpaintingMode::cropROI, 512}, {InpaintingMode::wholeImage, 768}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const auto run = logged([&] { return ModelRunner::inpaint(c.mode, image, mask); });
+        ASSERT_TRUE(run.result.ok()) << run.result.error.toStdString();
+        EXPECT_EQ(run.result.image.size(), QSize(c.size, c.size));
+        EXPECT_EQ(run.result.image.format(), QImage::Format_RGB32);
+        EXPECT_EQ(run.log.find("built-in"), std::string::npos);
+        // The identity network hands back the stretched image where nothing is selected.
+        const cv::Mat want = PixelBuffer::fromImage(image, c.size, c.size, PixelFormat::ARGB32).mat();
+        const cv::Mat got = mltest::argbOf(run.result.image);
+        const cv::Rect corner(0, 0, c.size / 5, c.size / 5);
+        EXPECT_EQ(mltest::maxDiff(got(corner), want(corner)), 0);
+        EXPECT_EQ(got.at<cv::Vec4b>(c.size * 100 / 200, c.size * 105 / 300), cv::Vec4b(255, 0, 0, 0));
+    }
+}
+
+TEST_F(ModelRunnerTest, WithoutAnInpaintingNetworkTheBuiltinFillServes)
+{
+    // A red photo with a blue object, the object selected.
+    QImage image = testsupport::solidImage(300, 200, QColor(220, 30, 30));
+    QPainter(&image).fillRect(QRect(120, 80, 40, 30), QColor(20, 20, 230));
+    const QImage mask = selection(300, 200, QRect(110, 70, 60, 50));
+    const auto run = logged([&] { return ModelRunner::inpaint(InpaintingMode::cropROI, image, mask); });
+    ASSERT_TRUE(run.result.ok()) << run.result.error.toStdString();
+    EXPECT_NE(run.log.find("EM_512_16.onnx not found"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("built-in fill model"), std::string::npos) << run.log;
+    ASSERT_EQ(run.result.image.size(), QSize(512, 512));
+
+    const auto input = EM_512_16Input::make(image, mask);
+    ASSERT_TRUE(input);
+    cv::Mat unselected;
+    cv::threshold(input->mask.mat(), unselected, 0, 255, cv::THRESH_BINARY_INV);
+    cv::Mat got = mltest::argbOf(run.result.image), diff;
+    cv::absdiff(got, input->image.mat(), diff);
+    cv::Mat changed;  // the largest channel difference of each pixel
+    cv::reduce(diff.reshape(1, static_cast<int>(diff.total())), changed, 1, cv::REDUCE_MAX);
+    changed = changed.reshape(1, diff.rows);
+    EXPECT_EQ(cv::countNonZero(changed & unselected), 0) << "only selected pixels may change";
+    const cv::Vec4b centre = got.at<cv::Vec4b>(95 * 512 / 200, 140 * 512 / 300);
+    EXPECT_NEAR(centre[1], 220, 12);  // the blue object is gone
+    EXPECT_NEAR(centre[3], 30, 12);
+}
+
+TEST_F(ModelRunnerTest, AllBlackMaskStillRuns)
+{
+    const QImage image = testsupport::patternImage(300, 200);
+    const auto run = logged([&] { return ModelRunner::inpaint(InpaintingMode::wholeImage, image, selection(300, 200, {})); });
+    ASSERT_TRUE(run.result.ok()) << run.result.error.toStdString();
+    EXPECT_EQ(mltest::maxDiff(mltest::argbOf(run.result.image),
+                              PixelBuffer::fromImage(image, 768, 768, PixelFormat::ARGB32).mat()), 0);
+}
+
+TEST_F(ModelRunnerTest, InstalledSuperResolutionNetworkServesHd)
+{
+    install("nearest_x2", "realesrgangeneral512");
+    const QImage patch = testsupport::patternImage(100, 60);
+    const auto run = logged([&] { return ModelRunner::upscale(patch); });
+    ASSERT_TRUE(run.result.ok()) << run.result.error.toStdString();
+    EXPECT_EQ(run.log.find("built-in"), std::string::npos);
+    ASSERT_EQ(run.result.image.size(), QSize(1024, 1024));
+    cv::Mat want;
+    cv::resize(PixelBuffer::fromImage(patch, 512, 512, PixelFormat::ARGB32).mat(), want, cv::Size(1024, 1024), 0, 0,
+               cv::INTER_NEAREST);
+    EXPECT_EQ(mltest::maxDiff(mltest::argbOf(run.result.image), want), 0);
+}
+
+TEST_F(ModelRunnerTest, WithoutASuperResolutionNetworkTheBuiltinEnhancerServes)
+{
+    const QImage patch = testsupport::patternImage(100, 60);
+    const auto run = logged([&] { return ModelRunner::upscale(patch); });
+    ASSERT_TRUE(run.result.ok()) << run.result.error.toStdString();
+    EXPECT_NE(run.log.find("realesrgangeneral512.onnx not found"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("built-in enhancer"), std::string::npos) << run.log;
+    ASSERT_EQ(run.result.image.size(), QSize(1024, 1024));
+    // Close to a bicubic doubling (it only sharpens), and opaque.
+    cv::Mat cubic;
+    cv::resize(PixelBuffer::fromImage(patch, 512, 512, PixelFormat::ARGB32).mat(), cubic, cv::Size(1024, 1024), 0, 0,
+               cv::INTER_CUBIC);
+    const cv::Mat got = mltest::argbOf(run.result.image);
+    EXPECT_LT(cv::norm(got, cubic, cv::NORM_L1) / static_cast<double>(got.total() * 3), 6.0);
+}
+
+TEST_F(ModelRunnerTest, ABrokenInstalledNetworkIsAnErrorNotAFallback)
+{
+    write("EM_512_16.onnx", QByteArray(500, '\x01'));
+    write("EM_512_16.json", read(mltest::testModel("identity_inpaint.json")));
+    install("wrong_tensors", "realesrgangeneral512");
+    const QImage image = testsupport::patternImage(40, 30);
+
+    const auto inpaint = logged([&] { return ModelRunner::inpaint(InpaintingMode::cropROI, image, image); });
+    EXPECT_FALSE(inpaint.result.ok());
+    EXPECT_TRUE(inpaint.result.image.isNull());
+    EXPECT_TRUE(inpaint.result.error.startsWith("EM_512_16: ")) << inpaint.result.error.toStdString();
+    EXPECT_TRUE(inpaint.result.error.contains("could not be loaded")) << inpaint.result.error.toStdString();
+
+    const auto hd = logged([&] { return ModelRunner::upscale(image); });
+    EXPECT_FALSE(hd.result.ok());
+    EXPECT_TRUE(hd.result.error.contains("no input tensor")) << hd.result.error.toStdString();
+    EXPECT_EQ(inpaint.log.find("built-in"), std::string::npos);
+    EXPECT_EQ(hd.log.find("built-in"), std::string::npos);
+}
+
+TEST_F(ModelRunnerTest, EmptyImagesGiveErrors)
+{
+    const QImage image = testsupport::patternImage(40, 30);
+    const ModelRunner::Result runs[] = {
+        logged([&] { return ModelRunner::inpaint(InpaintingMode::cropROI, QImage(), image); }).result,
+        logged([&] { return ModelRunner::inpaint(InpaintingMode::wholeImage, image, QImage()); }).result,
+        logged([&] { return ModelRunner::upscale(QImage()); }).result,
+    };
+    for (const auto& r : runs) {
+        EXPECT_FALSE(r.ok());
+        EXPECT_FALSE(r.error.isEmpty());
+    }
+}
+
+TEST_F(ModelRunnerTest, WrapperOutputsAnswerOnlyTheirFeatures)
+{
+    install("identity_inpaint", "EraseModel");
+    QString error;
+    const auto model = EraseModel::load(&error);
+    ASSERT_TRUE(model) << error.toStdString();
+    const auto input = EraseModelInput::make(testsupport::patternImage(30, 20), selection(30, 20, {}));
+    ASSERT_TRUE(input);
+    const auto out = model->prediction(*input, &error);
+    ASSERT_TRUE(out) << error.toStdString();
+    EXPECT_EQ(out->featureNames(), QSet<QString>({"output"}));
+    EXPECT_TRUE(out->output());
+    EXPECT_FALSE(out->featureValueForName("activation_out"));
+    EXPECT_FALSE(out->featureValueForName("image"));
+}
+
+TEST(ModelSearchPathTest, EnvironmentFoldersComeFirstThenUserInstallAndBuild)
+{
+    QTemporaryDir a, b;
+    ASSERT_TRUE(a.isValid() && b.isValid());
+    const QByteArray saved = qgetenv("QUILLMO_MODELS");
+    qputenv("QUILLMO_MODELS", (a.path() + QDir::listSeparator() + b.path()).toUtf8());
+    ModelSearchPath::setDirectories({});
+    const QStringList dirs = ModelSearchPath::directories();
+    const QStringList expected{a.path(), b.path(),
+                               QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/models",
+                               QUILLMO_INSTALL_MODEL_DIR, QUILLMO_BUILD_MODEL_DIR};
+    EXPECT_EQ(dirs, expected);
+
+    QFile(b.filePath("net.onnx")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(ModelSearchPath::locate("net"), b.filePath("net.onnx"));
+    QFile(a.filePath("net.onnx")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(ModelSearchPath::locate("net"), a.filePath("net.onnx"));
+    EXPECT_EQ(ModelSearchPath::locate("absent"), QString());
+    QDir(a.path()).mkdir("sub");
+    QFile(a.filePath("sub/x.onnx")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(ModelSearchPath::locate("sub/x"), QString());  // names never reach outside the folders
+    EXPECT_EQ(ModelSearchPath::locate("../x"), QString());
+
+    if (saved.isNull())
+        qunsetenv("QUILLMO_MODELS");
+    else
+        qputenv("QUILLMO_MODELS", saved);
+}
+
+TEST(RealSuperResolution, UpscalesCloseToBicubicWithTheRightColours)
+{
+    const QString dir = QStringLiteral(QUILLMO_BUILD_MODEL_DIR);
+    if (!QFile::exists(dir + "/realesrgangeneral512.onnx"))
+        GTEST_SKIP() << "tools/fetch-models.sh has not installed the network into " << dir.toStdString();
+    ModelSearchPath::setDirectories({dir});
+    // A smooth colour field: a good network stays near bicubic on it, and a
+    // channel or range mistake would not.
+    QImage patch(128, 128, QImage::Format_RGB32);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+            patch.setPixel(x, y, qRgb(40 + x, 200 - y, 60 + (x + y) / 3));
+    const auto run = ModelRunner::upscale(patch);
+    ModelSearchPath::setDirectories({});
+    ASSERT_TRUE(run.ok()) << run.error.toStdString();
+    ASSERT_EQ(run.image.size(), QSize(1024, 1024));
+    cv::Mat cubic;
+    cv::resize(PixelBuffer::fromImage(patch, 512, 512, PixelFormat::ARGB32).mat(), cubic, cv::Size(1024, 1024), 0, 0,
+               cv::INTER_CUBIC);
+    const cv::Mat got = mltest::argbOf(run.image);
+    const cv::Rect inner(16, 16, 992, 992);
+    EXPECT_LT(cv::norm(got(inner), cubic(inner), cv::NORM_L1) / (inner.area() * 3.0), 3.0);
+}
