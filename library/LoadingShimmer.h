@@ -7,12 +7,14 @@
 // stopCovering removes the cover found by its tag under the view; it does
 // nothing when the view is not covered. Main thread only.
 
+#include "library/ShimmerCover.h"
+
 #include <QObject>
 #include <QPainterPath>
 #include <QPointer>
 
 class QWidget;
-class ShimmerCover;
+
 
 class LoadingShimmer : public QObject {
     Q_OBJECT

@@ -137,7 +137,7 @@ void StatusOverlay::paintEvent(QPaintEvent*)
     font.setPixelSize(15);
     p.setFont(font);
     const QFontMetrics fm(font);
-    const int textWidth = std::min(260, std::max(100, fm.horizontalAdvance(m_text)));
+    const int textWidth = std::min(260, std::max(100, fm.horizontalAdvance(m_text) + 4));
     const QRect textRect = fm.boundingRect(QRect(0, 0, textWidth, 1000), Qt::AlignCenter | Qt::TextWordWrap, m_text);
     const int iconSize = 32;
     const int pad = 18;
