@@ -67,7 +67,11 @@ QImage ImageFiles::read(const QString& path, QString* error)
     reader.setAutoTransform(true);
     reader.setAllocationLimit(kAllocationLimitMb);
     // The header's size, checked before any pixel is decoded.
-    const QSize size = reader.size();
+    QSize size;
+    {
+        const SilencedStderr quiet;
+        size = reader.size();
+    }
     if (size.isValid() && qint64(size.width()) * size.height() * 4 > qint64(kAllocationLimitMb) * 1024 * 1024) {
         *error = QStringLiteral("%1: the image is too large (%2 x %3)").arg(path).arg(size.width()).arg(size.height());
         return {};

@@ -12,7 +12,7 @@
 namespace {
 
 // A PNG whose header claims 50000 x 50000 pixels (10 GB decoded) and that
-// holds no image data: a decoder must refuse it from the header alone.
+// holds hardly any data: it must be refused from the header alone.
 QByteArray hugePngHeader()
 {
     auto crc32 = [](const QByteArray& bytes) {
@@ -32,7 +32,8 @@ QByteArray hugePngHeader()
         return be32(quint32(data.size())) + type + data + be32(crc32(type + data));
     };
     const QByteArray ihdr = be32(50000) + be32(50000) + QByteArray("\x08\x06\x00\x00\x00", 5);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IEND", {});
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", QByteArray("\x78\x9c", 2)) +
+        chunk("IEND", {});
 }
 
 struct Outcome {
