@@ -202,8 +202,16 @@ int main(int argc, char** argv)
         const int runs24 = std::min(runs, 3);
         const EraseFigures c24 = erase(photo24, sel24, InpaintingMode::cropROI, runs24);
         const EraseFigures w24 = erase(photo24, sel24, InpaintingMode::wholeImage, runs24);
-        std::printf("24 MP photo %dx%d: erase crop peak %6.0f MB (total %.1f ms), erase whole peak %6.0f MB (total %.1f ms)  (target <= 1024 MB)\n",
-                    photo24.width(), photo24.height(), c24.peak, c24.total, w24.peak, w24.total);
+        double hdPeak = -1;
+        if (c24.last.ok()) {
+            resetPeak();
+            const ModelRunner::Result up = ModelRunner::upscale(c24.last.patch);
+            if (up.ok())
+                HDUpscaler::composite(c24.last.composite, up.image, c24.last.mergeRect, c24.last.patchMask);
+            hdPeak = peakMb();
+        }
+        std::printf("24 MP photo %dx%d: erase crop peak %6.0f MB (total %.1f ms), erase whole peak %6.0f MB (total %.1f ms), HD peak %6.0f MB  (target <= 1024 MB)\n",
+                    photo24.width(), photo24.height(), c24.peak, c24.total, w24.peak, w24.total, hdPeak);
     }
     return 0;
 }
