@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QVideoSink>
 
 #include <algorithm>
 #include <cmath>

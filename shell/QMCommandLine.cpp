@@ -47,6 +47,9 @@ QMCommandLine::Result QMCommandLine::parse(const QStringList& arguments)
     if (parser.isSet(help)) {
         result.action = Action::help;
         result.message = parser.helpText();
+        // Without an application object the parser cannot know its own name.
+        if (!arguments.isEmpty())
+            result.message.replace(QStringLiteral("<executable_name>"), QFileInfo(arguments.first()).fileName());
         return result;
     }
     if (parser.isSet(version)) {

@@ -6,12 +6,13 @@
 // display that went away) builds nothing and clears nothing. Connecting
 // again releases the earlier window first.
 
+#include "platform/ui/NavigationController.h"
+
 #include <QFuture>
 #include <QPointer>
 
 #include <memory>
 
-class NavigationController;
 class QScreen;
 class QWidget;
 
