@@ -47,9 +47,11 @@ QMCommandLine::Result QMCommandLine::parse(const QStringList& arguments)
     if (parser.isSet(help)) {
         result.action = Action::help;
         result.message = parser.helpText();
-        // Without an application object the parser cannot know its own name.
-        if (!arguments.isEmpty())
-            result.message.replace(QStringLiteral("<executable_name>"), QFileInfo(arguments.first()).fileName());
+        // The usage line names the program as typed, without its folder
+        // (and without an application object the parser cannot name it).
+        const qsizetype end = result.message.indexOf(QStringLiteral(" [options]"));
+        if (!arguments.isEmpty() && result.message.startsWith(QStringLiteral("Usage: ")) && end > 0)
+            result.message.replace(7, end - 7, QFileInfo(arguments.first()).fileName());
         return result;
     }
     if (parser.isSet(version)) {

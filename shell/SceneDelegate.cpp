@@ -41,5 +41,6 @@ QWidget* SceneDelegate::willConnect(QScreen* screen)
     m_window->activateWindow();
 
     m_clearing = QMFileManager::shared().clearAtStartup();
+    m_clearingStarted = true;
     return m_window.get();
 }

@@ -26,10 +26,12 @@ public:
 
     QWidget* window() const { return m_window.get(); }
     NavigationController* rootNavigation() const { return m_root; }
+    bool hasStartedClearing() const { return m_clearingStarted; }
     QFuture<void> clearingTask() const { return m_clearing; }
 
 private:
     std::unique_ptr<QWidget> m_window;
     QPointer<NavigationController> m_root;
     QFuture<void> m_clearing;
+    bool m_clearingStarted = false;
 };

@@ -2,6 +2,7 @@
 // captions driven through the player's position signal, a missing or
 // unplayable video, real playback offscreen and the end of playback when
 // the screen goes.
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/QMAboutVC.h"
 #include "shell/QMResources.h"
@@ -9,6 +10,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMediaPlayer>
@@ -163,7 +165,10 @@ TEST_F(AboutTest, TheIntroVideoPlaysLoopsAndStopsWhenTheScreenGoes)
         nav->grab().save(QString::fromLocal8Bit(dir) + "/about.png");
 
     about->leftButtonTapped();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return player.isNull(); }));
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return player.isNull();
+    }));
     EXPECT_EQ(nav->viewControllers().size(), 1);
 }
 

@@ -15,6 +15,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -193,7 +194,10 @@ TEST_F(SettingsTest, CancelDismissesThePresentedStack)
     ASSERT_FALSE(sheet.isNull());
     ASSERT_TRUE(testsupport::waitUntil([&] { return presented->isViewLoaded(); }));
     presented->innerPop();
-    EXPECT_TRUE(testsupport::waitUntil([&] { return sheet.isNull(); }));
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return sheet.isNull();
+    }));
     EXPECT_EQ(base.presentedController(), nullptr);
 }
 

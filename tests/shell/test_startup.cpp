@@ -106,7 +106,7 @@ TEST_F(SceneTest, NoScreenBuildsNothingAndClearsNothing)
     EXPECT_EQ(scene.willConnect(nullptr), nullptr);
     EXPECT_EQ(scene.window(), nullptr);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(scene.clearingTask().isStarted());
+    EXPECT_FALSE(scene.hasStartedClearing());
     EXPECT_TRUE(QFile::exists(stale));
     QFile::remove(stale);
 }
@@ -126,6 +126,7 @@ TEST_F(SceneTest, OneWindowWithTheRootStackAndTheStoreClearedAfterShowing)
     ASSERT_EQ(scene.rootNavigation()->viewControllers().size(), 1);
     EXPECT_NE(qobject_cast<QMPlaceholderVC*>(scene.rootNavigation()->viewControllers().first()), nullptr);
 
+    ASSERT_TRUE(scene.hasStartedClearing());
     scene.clearingTask().waitForFinished();
     EXPECT_FALSE(QFile::exists(stale));
 
