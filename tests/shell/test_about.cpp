@@ -3,6 +3,7 @@
 // unplayable video, real playback offscreen and the end of playback when
 // the screen goes.
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/DarkAppearance.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/QMAboutVC.h"
 #include "shell/QMResources.h"
@@ -65,6 +66,7 @@ protected:
     void SetUp() override
     {
         QMResources::installTranslations(QLocale(QLocale::English));
+        DarkAppearance::apply();
         NavigationController::setTransitionDuration(0);
     }
     void TearDown() override { NavigationController::setTransitionDuration(300); }

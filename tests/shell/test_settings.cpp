@@ -3,6 +3,7 @@
 // trip through percent-encoding), the machine's model read defensively,
 // the notices page and the cancel button.
 #include "platform/ml/ModelSearchPath.h"
+#include "platform/ui/DarkAppearance.h"
 #include "platform/ui/NavigationController.h"
 #include "shell/QMAboutVC.h"
 #include "shell/QMFeedbackLinks.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -39,6 +41,7 @@ protected:
     void SetUp() override
     {
         QMResources::installTranslations(QLocale(QLocale::English));
+        DarkAppearance::apply();
         NavigationController::setTransitionDuration(0);
         settings = new QMSettingVC;
         settings->setUrlOpener([this](const QUrl& url) {
@@ -48,7 +51,8 @@ protected:
         nav = std::make_unique<NavigationController>(settings);
         nav->resize(390, 844);
         nav->show();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return settings->isViewLoaded(); }));
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return settings->isViewLoaded() && settings->tableView->width() == settings->width(); }));
     }
     void TearDown() override { NavigationController::setTransitionDuration(300); }
 
