@@ -1,0 +1,29 @@
+#pragma once
+// Tuning knobs of the built-in fill model. The defaults are what the quality
+// benchmark settled on; tests and the benchmark may override them. Plain
+// values only, no failure modes.
+
+#include <cstdint>
+
+struct FillOptions {
+    // Expectation-maximisation rounds (search, then vote) per pyramid level.
+    int coarsestRounds = 6;
+    int middleRounds = 3;
+    int finestRounds = 2;
+    // PatchMatch sweeps (propagation and random search) per round.
+    int searchSweeps = 2;
+    // Cost added to a source one hole-size away from its target, in the same
+    // units as a patch's summed squared Lab difference.
+    float distancePenalty = 2000.f;
+    // Votes from patches deep inside the hole count less: weight base^-distance.
+    float confidenceBase = 1.3f;
+    // The last vote takes each pixel from its single best patch instead of an
+    // average, which keeps texture crisp.
+    bool bestPatchFinal = true;
+    // Removes the colour step at the hole's edge with a smooth correction.
+    bool seamCorrection = true;
+    // Sources come from the hole's bounding box grown by its own size, but by at
+    // least this many pixels, so that tiny holes still have material.
+    int minMargin = 24;
+    std::uint64_t seed = 0x5eed1e55u;
+};
