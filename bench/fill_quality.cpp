@@ -1,7 +1,10 @@
 // Quality and speed benchmark of the built-in fill model against OpenCV's
 // inpainting methods, on real photos with generated masks of four kinds.
 //
-//   bench_fill_quality OUT_DIR [--quick] [--speed-only]
+//   bench_fill_quality OUT_DIR [--quick] [--speed-only] [--methods a,b] [--set option=value] [--verbose]
+//
+// --methods picks among ours, telea, ns, shiftmap (shift-map takes seconds per
+// image); --set changes one of our fill options (see FillOptions) for tuning.
 //
 // The photos come from two Debian packages that are not part of the build:
 //   apt-get install -y opencv-doc python3-skimage
@@ -25,6 +28,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -157,10 +161,39 @@ struct NamedMethod {
     Method run;
 };
 
+FillOptions g_options;
+
+bool setOption(const std::string& assignment)
+{
+    const auto eq = assignment.find('=');
+    if (eq == std::string::npos)
+        return false;
+    const std::string key = assignment.substr(0, eq);
+    const double v = std::atof(assignment.c_str() + eq + 1);
+    FillOptions& o = g_options;
+    if (key == "coarsestRounds") o.coarsestRounds = int(v);
+    else if (key == "middleRounds") o.middleRounds = int(v);
+    else if (key == "finestRounds") o.finestRounds = int(v);
+    else if (key == "searchSweeps") o.searchSweeps = int(v);
+    else if (key == "distancePenalty") o.distancePenalty = float(v);
+    else if (key == "confidenceBase") o.confidenceBase = float(v);
+    else if (key == "coarsestHoleDepth") o.coarsestHoleDepth = v;
+    else if (key == "coarsestSide") o.coarsestSide = int(v);
+    else if (key == "voteSharpness") o.voteSharpness = float(v);
+    else if (key == "textureWeight") o.textureWeight = float(v);
+    else if (key == "bestPatchFine") o.bestPatchFine = v != 0;
+    else if (key == "initByUpsampling") o.initByUpsampling = v != 0;
+    else if (key == "bestPatchFinal") o.bestPatchFinal = v != 0;
+    else if (key == "seamCorrection") o.seamCorrection = v != 0;
+    else if (key == "minMargin") o.minMargin = int(v);
+    else return false;
+    return true;
+}
+
 std::vector<NamedMethod> methods()
 {
     return {
-        {"ours", [](const cv::Mat& img, const cv::Mat& mask) { return BuiltinFillModel::complete(img, mask); }},
+        {"ours", [](const cv::Mat& img, const cv::Mat& mask) { return BuiltinFillModel::complete(img, mask, g_options); }},
         {"telea", [](const cv::Mat& img, const cv::Mat& mask) {
              cv::Mat out;
              cv::inpaint(img, mask, out, 3, cv::INPAINT_TELEA);
@@ -244,6 +277,13 @@ double seconds(const std::function<void()>& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + 1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
 double peakMegabytes()
 {
     rusage usage{};
@@ -275,12 +315,18 @@ void runSpeed(const std::vector<Photo>& photos)
         cv::Mat mask(img.size(), CV_8UC1, cv::Scalar(0));
         cv::RNG rng(1234);
         drawBlob(mask, rng, 0.10);
-        std::vector<double> t;
-        for (int i = 0; i < runs; ++i)
-            t.push_back(seconds([&] { BuiltinFillModel::complete(img, mask); }));
-        std::printf("speed %dx%d, hole %.1f%%: median %.3f s over %d runs (min %.3f, max %.3f); peak RSS %.0f MB\n",
-                    side, side, 100.0 * cv::countNonZero(mask) / mask.total(), median(t), runs,
-                    *std::min_element(t.begin(), t.end()), *std::max_element(t.begin(), t.end()), peakMegabytes());
+        std::vector<double> t, cpu;
+        for (int i = 0; i < runs; ++i) {
+            const double c0 = cpuSeconds();
+            t.push_back(seconds([&] { BuiltinFillModel::complete(img, mask, g_options); }));
+            cpu.push_back(cpuSeconds() - c0);
+        }
+        // CPU time shows the work when other processes share the cores.
+        std::printf("speed %dx%d, hole %.1f%%: median %.3f s wall (min %.3f, max %.3f), %.3f s CPU, over %d runs; "
+                    "peak RSS %.0f MB\n",
+                    side, side, 100.0 * cv::countNonZero(mask) / mask.total(), median(t),
+                    *std::min_element(t.begin(), t.end()), *std::max_element(t.begin(), t.end()), median(cpu), runs,
+                    peakMegabytes());
     }
 }
 
@@ -289,9 +335,19 @@ void runSpeed(const std::vector<Photo>& photos)
 int main(int argc, char** argv)
 {
     std::string outDir;
-    bool quick = false, speedOnly = false;
+    bool quick = false, speedOnly = false, verbose = false;
+    std::string chosen = "ours,telea,ns,shiftmap";
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--quick"))
+        if (!std::strcmp(argv[i], "--methods") && i + 1 < argc)
+            chosen = argv[++i];
+        else if (!std::strcmp(argv[i], "--set") && i + 1 < argc) {
+            if (!setOption(argv[++i])) {
+                std::fprintf(stderr, "unknown option assignment: %s\n", argv[i]);
+                return 2;
+            }
+        } else if (!std::strcmp(argv[i], "--verbose"))
+            verbose = true;
+        else if (!std::strcmp(argv[i], "--quick"))
             quick = true;
         else if (!std::strcmp(argv[i], "--speed-only"))
             speedOnly = true;
@@ -300,7 +356,7 @@ int main(int argc, char** argv)
     }
     if (outDir.empty() && !speedOnly) {
         std::fprintf(stderr,
-                     "usage: %s OUT_DIR [--quick] [--speed-only]\n"
+                     "usage: %s OUT_DIR [--quick] [--speed-only] [--methods ours,telea,ns,shiftmap] [--set option=value] [--verbose]\n"
                      "Needs the photos of two Debian packages: apt-get install -y opencv-doc python3-skimage\n",
                      argv[0]);
         return 2;
@@ -317,7 +373,10 @@ int main(int argc, char** argv)
     if (speedOnly)
         return 0;
 
-    const auto all = methods();
+    std::vector<NamedMethod> all;
+    for (const auto& m : methods())
+        if (("," + chosen + ",").find(std::string(",") + m.name + ",") != std::string::npos)
+            all.push_back(m);
     const Kind kinds[] = {Kind::Strokes, Kind::Lasso, Kind::Rectangle, Kind::Large};
     std::printf("\n%-9s %-9s %7s %6s %8s %8s\n", "kind", "method", "PSNR", "SSIM", "texture", "time");
     for (Kind kind : kinds) {
@@ -335,6 +394,8 @@ int main(int argc, char** argv)
                                 & cv::Rect(cv::Point(0, 0), img.size());
             cv::Mat shown = img.clone();
             shown.setTo(cv::Scalar(255, 0, 255), mask);
+            if (verbose)
+                cv::imwrite(outDir + "/" + kindName(kind) + "_" + photos[p].name + "_mask.png", mask);
             std::vector<cv::Mat> tiles{tile(shown, view, photos[p].name.c_str(), 200)};
             for (const auto& m : all) {
                 cv::Mat out;
@@ -344,6 +405,12 @@ int main(int argc, char** argv)
                 a.ssim.push_back(ssim(out(box), img(box)));
                 a.tex.push_back(textureScore(out, mask));
                 a.time.push_back(t);
+                if (verbose)
+                    cv::imwrite(outDir + "/" + kindName(kind) + "_" + photos[p].name + "_" + m.name + ".png", out(view));
+                if (verbose)
+                    std::printf("  %-9s %-16s %-9s %7.2f %6.3f %8.3f (photo %.3f) %7.3fs\n", kindName(kind),
+                                photos[p].name.c_str(), m.name, a.psnr.back(), a.ssim.back(), a.tex.back(),
+                                origTex.back(), t);
                 tiles.push_back(tile(out, view, m.name, 200));
             }
             tiles.push_back(tile(img, view, "original", 200));

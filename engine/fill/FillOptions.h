@@ -6,15 +6,32 @@
 #include <cstdint>
 
 struct FillOptions {
+    // The pyramid stops once the hole is at most coarsestHoleDepth pixels from
+    // its edge, or before the region's short side would drop below
+    // coarsestSide (smaller, and too few whole patches are left to copy from).
+    double coarsestHoleDepth = 3.0;
+    int coarsestSide = 64;
     // Expectation-maximisation rounds (search, then vote) per pyramid level.
     int coarsestRounds = 6;
-    int middleRounds = 3;
-    int finestRounds = 2;
+    int middleRounds = 2;
+    int finestRounds = 1;
     // PatchMatch sweeps (propagation and random search) per round.
     int searchSweeps = 2;
     // Cost added to a source one hole-size away from its target, in the same
     // units as a patch's summed squared Lab difference.
     float distancePenalty = 2000.f;
+    // How sharply weighted votes favour good matches: a vote weighs
+    // exp(-cost * voteSharpness / (2 * median cost)).
+    float voteSharpness = 4.f;
+    // Below the coarsest level, votes take each pixel from its best patch
+    // (crisper, a little noisier).
+    bool bestPatchFine = true;
+    // A finer level starts from the coarser image enlarged, rather than from a
+    // vote of the carried-up field.
+    bool initByUpsampling = false;
+    // Weight of the difference in texture (spread of lightness) between a
+    // target and a source; keeps flat sources from winning textured targets.
+    float textureWeight = 0.f;
     // Votes from patches deep inside the hole count less: weight base^-distance.
     float confidenceBase = 1.3f;
     // The last vote takes each pixel from its single best patch instead of an

@@ -16,10 +16,6 @@
 namespace {
 
 constexpr int R = FillLevel::kRadius;
-// Stop shrinking once the hole is at most this many pixels from its edge, or
-// the region would get smaller than this on its short side.
-constexpr double kCoarsestHoleDepth = 3.0;
-constexpr int kCoarsestSide = 32;
 
 // Halves an image keeping only known pixels: a coarse pixel is known only
 // when every fine pixel under it is, so no guess leaks into the sources.
@@ -66,6 +62,12 @@ void prepare(FillLevel& level, float confidenceBase)
             if (v[x])
                 level.sources.emplace_back(x, y);
     }
+    cv::Mat l, mean, sq;
+    cv::extractChannel(level.lab, l, 0);
+    l.convertTo(l, CV_32F);
+    cv::boxFilter(l, mean, CV_32F, cv::Size(2 * R + 1, 2 * R + 1));
+    cv::boxFilter(l.mul(l), sq, CV_32F, cv::Size(2 * R + 1, 2 * R + 1));
+    cv::sqrt(cv::max(sq - mean.mul(mean), 0.0), level.patchStd);
     cv::Mat dist;
     cv::distanceTransform(level.hole, dist, cv::DIST_L2, 3);
     level.confidence.create(dist.size(), CV_32F);
@@ -99,8 +101,8 @@ cv::Mat PatchCompletion::run(const cv::Mat& bgr, const cv::Mat& holeIn, const Fi
     double depth = 0;
     cv::minMaxLoc(dist, nullptr, &depth);
     int levels = 1;
-    while (depth / double(1 << levels) >= kCoarsestHoleDepth
-           && std::min(bgr.cols, bgr.rows) / (1 << levels) >= kCoarsestSide)
+    while (depth / double(1 << levels) >= options.coarsestHoleDepth
+           && std::min(bgr.cols, bgr.rows) / (1 << levels) >= options.coarsestSide)
         ++levels;
 
     std::vector<FillLevel> pyramid(levels);
@@ -119,35 +121,43 @@ cv::Mat PatchCompletion::run(const cv::Mat& bgr, const cv::Mat& holeIn, const Fi
     std::unique_ptr<PatchField> field;
     for (int l = levels - 1; l >= 0; --l) {
         FillLevel& level = pyramid[l];
-        auto next = std::make_unique<PatchField>(level, options.distancePenalty);
+        auto next = std::make_unique<PatchField>(level, options.distancePenalty, options.textureWeight);
         if (!field) {
             const cv::Mat seeds = OnionPeel::fill(level, options.distancePenalty, levelSeed(options.seed, l, -1));
             next->initFromMap(seeds, levelSeed(options.seed, l, -2));
         } else {
             next->initFromCoarser(*field, levelSeed(options.seed, l, -2));
-            PatchVoter::vote(*next, PatchVoter::Mode::Uniform, level.hole, level.lab, level.lab);
+            if (options.initByUpsampling) {
+                cv::Mat up;
+                cv::resize(pyramid[l + 1].lab, up, level.lab.size(), 0, 0, cv::INTER_LINEAR);
+                up.copyTo(level.lab, level.hole);
+            } else {
+                PatchVoter::vote(*next, PatchVoter::Mode::Uniform, level.hole, level.lab, level.lab);
+            }
             next->recomputeCosts();
         }
         field = std::move(next);
         const int rounds = l == levels - 1 ? options.coarsestRounds : (l == 0 ? options.finestRounds : options.middleRounds);
         for (int round = 0; round < rounds; ++round) {
-            field->search(options.searchSweeps, levelSeed(options.seed, l, round));
+            field->search(options.searchSweeps, levelSeed(options.seed, l, round), l == levels - 1);
             if (l == 0 && round == rounds - 1)
                 break;  // the last vote reads the original colours below
-            PatchVoter::vote(*field, PatchVoter::Mode::Weighted, level.hole, level.lab, level.lab);
+            const bool best = options.bestPatchFine && l < levels - 1;
+            PatchVoter::vote(*field, best ? PatchVoter::Mode::Best : PatchVoter::Mode::Weighted,
+                             level.hole, level.lab, level.lab, options.voteSharpness);
             field->recomputeCosts();
         }
     }
 
     cv::Mat out = bgr.clone();
     const PatchVoter::Mode finalMode = options.bestPatchFinal ? PatchVoter::Mode::Best : PatchVoter::Mode::Weighted;
-    PatchVoter::vote(*field, finalMode, hole, bgr, out);
+    PatchVoter::vote(*field, finalMode, hole, bgr, out, options.voteSharpness);
     if (options.seamCorrection) {
         cv::Mat ring;
         cv::dilate(hole, ring, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
         ring.setTo(0, hole);
         cv::Mat predicted = cv::Mat::zeros(bgr.size(), CV_8UC3);
-        const cv::Mat covered = PatchVoter::vote(*field, finalMode, ring, bgr, predicted);
+        const cv::Mat covered = PatchVoter::vote(*field, finalMode, ring, bgr, predicted, options.voteSharpness);
         SeamCorrector::correct(out, predicted, covered, hole);
     }
     return out;

@@ -1,5 +1,6 @@
 #include "engine/fill/PatchField.h"
 
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -13,9 +14,33 @@ constexpr int R = FillLevel::kRadius;
 constexpr int kMaxStripes = 16;
 
 // Summed squared Lab difference of two 7 x 7 patches, giving up once it
-// reaches bound (the caller only needs to know it lost).
+// reaches bound (the caller only needs to know it lost). A patch row is 21
+// bytes: two 16-byte loads at offsets 0 and 5, the overlap masked out.
 inline int patchDistance(const cv::Mat& lab, cv::Point a, cv::Point b, int bound)
 {
+    static_assert(R == 3, "the vector path assumes 7 x 7 patches of 3 channels");
+#if CV_SIMD128
+    static const uchar tailMask[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255};
+    const cv::v_uint8x16 mask = cv::v_load(tailMask);
+    int sum = 0;
+    for (int dy = -R; dy <= R; ++dy) {
+        const uchar* pa = lab.ptr<uchar>(a.y + dy) + (a.x - R) * 3;
+        const uchar* pb = lab.ptr<uchar>(b.y + dy) + (b.x - R) * 3;
+        const cv::v_uint8x16 d0 = cv::v_absdiff(cv::v_load(pa), cv::v_load(pb));
+        const cv::v_uint8x16 d1 = cv::v_absdiff(cv::v_load(pa + 5), cv::v_load(pb + 5)) & mask;
+        cv::v_uint16x8 l0, h0, l1, h1;
+        cv::v_expand(d0, l0, h0);
+        cv::v_expand(d1, l1, h1);
+        const cv::v_int16x8 s0 = cv::v_reinterpret_as_s16(l0), s1 = cv::v_reinterpret_as_s16(h0);
+        const cv::v_int16x8 s2 = cv::v_reinterpret_as_s16(l1), s3 = cv::v_reinterpret_as_s16(h1);
+        const cv::v_int32x4 acc = cv::v_dotprod(s0, s0) + cv::v_dotprod(s1, s1) + cv::v_dotprod(s2, s2)
+                                + cv::v_dotprod(s3, s3);
+        sum += cv::v_reduce_sum(acc);
+        if (sum >= bound)
+            return sum;
+    }
+    return sum;
+#else
     int sum = 0;
     for (int dy = -R; dy <= R; ++dy) {
         const uchar* pa = lab.ptr<uchar>(a.y + dy) + (a.x - R) * 3;
@@ -28,6 +53,7 @@ inline int patchDistance(const cv::Mat& lab, cv::Point a, cv::Point b, int bound
             return sum;
     }
     return sum;
+#endif
 }
 
 std::uint64_t mixSeed(std::uint64_t a, std::uint64_t b)
@@ -41,9 +67,10 @@ std::uint64_t mixSeed(std::uint64_t a, std::uint64_t b)
 
 }  // namespace
 
-PatchField::PatchField(const FillLevel& level, float distancePenalty)
+PatchField::PatchField(const FillLevel& level, float distancePenalty, float textureWeight)
     : m_level(level)
     , m_penaltyPerPixel(distancePenalty / std::max(1.f, level.sizeRef))
+    , m_textureWeight(textureWeight * (2 * R + 1) * (2 * R + 1))
 {
     const cv::Mat& hole = level.hole;
     m_index = cv::Mat(hole.size(), CV_32S, cv::Scalar(-1));
@@ -65,6 +92,7 @@ PatchField::PatchField(const FillLevel& level, float distancePenalty)
     }
     m_nnf.assign(m_targets.size(), cv::Point(-1, -1));
     m_cost.assign(m_targets.size(), std::numeric_limits<int>::max());
+    m_targetStd.assign(m_targets.size(), 0.f);
 
     // Stripes of whole rows; a sweep inside a stripe only reads its own
     // stripe's neighbours, which keeps the outcome free of scheduling.
@@ -84,10 +112,28 @@ PatchField::PatchField(const FillLevel& level, float distancePenalty)
     m_stripeBegin.push_back(int(m_targets.size()));
 }
 
-int PatchField::penalty(cv::Point t, cv::Point s) const
+int PatchField::penalty(int target, cv::Point s) const
 {
+    const cv::Point t = m_targets[target];
     const float dx = float(t.x - s.x), dy = float(t.y - s.y);
-    return int(m_penaltyPerPixel * std::sqrt(dx * dx + dy * dy));
+    const float ds = m_targetStd[target] - m_level.patchStd.at<float>(s);
+    return int(m_penaltyPerPixel * std::sqrt(dx * dx + dy * dy) + m_textureWeight * ds * ds);
+}
+
+float PatchField::targetStd(cv::Point t) const
+{
+    float sum = 0, sq = 0;
+    for (int dy = -R; dy <= R; ++dy) {
+        const uchar* p = m_level.lab.ptr<uchar>(t.y + dy) + (t.x - R) * 3;
+        for (int dx = 0; dx < 2 * R + 1; ++dx) {
+            const float v = p[dx * 3];
+            sum += v;
+            sq += v * v;
+        }
+    }
+    const float n = float((2 * R + 1) * (2 * R + 1));
+    const float mean = sum / n;
+    return std::sqrt(std::max(0.f, sq / n - mean * mean));
 }
 
 bool PatchField::isValidSource(cv::Point s) const
@@ -143,19 +189,22 @@ void PatchField::initFromCoarser(const PatchField& coarse, std::uint64_t seed)
 void PatchField::recomputeCosts()
 {
     cv::parallel_for_(cv::Range(0, int(m_targets.size())), [&](const cv::Range& r) {
-        for (int i = r.start; i < r.end; ++i)
+        for (int i = r.start; i < r.end; ++i) {
+            m_targetStd[i] = targetStd(m_targets[i]);
             m_cost[i] = patchDistance(m_level.lab, m_targets[i], m_nnf[i], std::numeric_limits<int>::max())
-                      + penalty(m_targets[i], m_nnf[i]);
+                      + penalty(i, m_nnf[i]);
+        }
     });
 }
 
-void PatchField::search(int sweeps, std::uint64_t seed)
+void PatchField::search(int sweeps, std::uint64_t seed, bool global)
 {
     if (m_targets.empty() || m_level.sources.empty())
         return;
     const cv::Mat& lab = m_level.lab;
     const int w = lab.cols, h = lab.rows;
     const int stripes = int(m_stripeBegin.size()) - 1;
+    const int searchRadius = std::min(std::max(w, h), std::max(16, int(2 * m_level.sizeRef)));
     for (int sweep = 0; sweep < sweeps; ++sweep) {
         const bool forward = (sweep % 2) == 0;
         cv::parallel_for_(cv::Range(0, stripes), [&](const cv::Range& range) {
@@ -171,7 +220,7 @@ void PatchField::search(int sweeps, std::uint64_t seed)
                     auto tryCandidate = [&](cv::Point s) {
                         if (s == best || !isValidSource(s))
                             return;
-                        const int pen = penalty(t, s);
+                        const int pen = penalty(i, s);
                         if (pen >= bestCost)
                             return;
                         const int dist = patchDistance(lab, t, s, bestCost - pen);
@@ -181,7 +230,8 @@ void PatchField::search(int sweeps, std::uint64_t seed)
                         }
                     };
                     if (bestCost == std::numeric_limits<int>::max()) {
-                        bestCost = patchDistance(lab, t, best, bestCost) + penalty(t, best);
+                        m_targetStd[i] = targetStd(t);
+                        bestCost = patchDistance(lab, t, best, bestCost) + penalty(i, best);
                     }
                     // Propagation from the neighbours already visited in this sweep.
                     const int nx = indexAt(cv::Point(t.x + d, t.y));
@@ -190,13 +240,16 @@ void PatchField::search(int sweeps, std::uint64_t seed)
                     const int ny = indexAt(cv::Point(t.x, t.y + d));
                     if (ny >= begin && ny < end)
                         tryCandidate(m_nnf[ny] - cv::Point(0, d));
-                    // Random search around the best, halving the window.
-                    for (int radius = std::max(w, h); radius >= 1; radius /= 2) {
+                    // Random search around the best, halving the window; the
+                    // distance penalty makes sources much farther than the
+                    // hole's own size rarely worth a look.
+                    for (int radius = searchRadius; radius >= 1; radius /= 2) {
                         const cv::Point s(best.x + rng.uniform(-radius, radius + 1),
                                           best.y + rng.uniform(-radius, radius + 1));
                         tryCandidate(cv::Point(std::clamp(s.x, R, w - 1 - R), std::clamp(s.y, R, h - 1 - R)));
                     }
-                    tryCandidate(randomSource(rng));
+                    if (global)
+                        tryCandidate(randomSource(rng));
                     m_nnf[i] = best;
                     m_cost[i] = bestCost;
                 }

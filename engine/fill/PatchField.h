@@ -15,7 +15,10 @@
 
 class PatchField {
 public:
-    PatchField(const FillLevel& level, float distancePenalty);
+    // textureWeight adds textureWeight * 49 * (spread difference)^2 to a cost, so
+    // that a textured target does not settle for a flat source of the right
+    // mean colour.
+    PatchField(const FillLevel& level, float distancePenalty, float textureWeight);
 
     // Random valid sources everywhere.
     void randomInit(std::uint64_t seed);
@@ -25,7 +28,9 @@ public:
     void initFromCoarser(const PatchField& coarse, std::uint64_t seed);
     // Re-evaluates every cost after the level's image changed.
     void recomputeCosts();
-    void search(int sweeps, std::uint64_t seed);
+    // Sweeps of propagation and random search; global adds one uniformly drawn
+    // source per target and sweep, worth it where the image is small.
+    void search(int sweeps, std::uint64_t seed, bool global);
 
     const FillLevel& level() const { return m_level; }
     const std::vector<cv::Point>& targets() const { return m_targets; }
@@ -38,12 +43,15 @@ public:
     }
 
 private:
-    int penalty(cv::Point target, cv::Point source) const;
+    int penalty(int target, cv::Point source) const;
+    float targetStd(cv::Point t) const;
     bool isValidSource(cv::Point s) const;
     cv::Point randomSource(cv::RNG& rng) const;
 
     const FillLevel& m_level;
     float m_penaltyPerPixel;
+    float m_textureWeight;
+    std::vector<float> m_targetStd;
     std::vector<cv::Point> m_targets;  // raster order
     std::vector<cv::Point> m_nnf;
     std::vector<int> m_cost;

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <vector>
 
-cv::Mat PatchVoter::vote(const PatchField& field, Mode mode, const cv::Mat& where, const cv::Mat& from, cv::Mat& into)
+cv::Mat PatchVoter::vote(const PatchField& field, Mode mode, const cv::Mat& where, const cv::Mat& from, cv::Mat& into,
+                        float sharpness)
 {
     constexpr int R = FillLevel::kRadius;
     const auto& targets = field.targets();
@@ -15,13 +16,14 @@ cv::Mat PatchVoter::vote(const PatchField& field, Mode mode, const cv::Mat& wher
     const FillLevel& level = field.level();
 
     // Weight of each target's vote: match quality against the level's typical
-    // cost (the 75th percentile), times how far inside the hole it sits.
+    // (median) cost, times how far inside the hole it sits. A sharp weighting
+    // keeps the average from washing texture out.
     std::vector<float> weight(targets.size(), 1.f);
     if (mode != Mode::Uniform && !targets.empty()) {
         std::vector<int> sorted(costs);
-        auto q = sorted.begin() + sorted.size() * 3 / 4;
+        auto q = sorted.begin() + sorted.size() / 2;
         std::nth_element(sorted.begin(), q, sorted.end());
-        const double sigma2 = std::max(1.0, double(*q));
+        const double sigma2 = std::max(1.0, double(*q) / std::max(0.01f, sharpness));
         for (size_t i = 0; i < targets.size(); ++i)
             weight[i] = float(std::exp(-double(costs[i]) / (2.0 * sigma2))) * level.confidence.at<float>(targets[i])
                       + 1e-12f;

@@ -15,6 +15,8 @@ public:
 
     // For every non-zero pixel of `where`, votes from `from` (CV_8UC3) into
     // `into` (CV_8UC3, may be `from` itself as long as `where` holds no known
-    // pixel). Returns a CV_8UC1 map of the pixels that received a vote.
-    static cv::Mat vote(const PatchField& field, Mode mode, const cv::Mat& where, const cv::Mat& from, cv::Mat& into);
+    // pixel). Weighted votes fall off as exp(-cost * sharpness / (2 * median
+    // cost)). Returns a CV_8UC1 map of the pixels that received a vote.
+    static cv::Mat vote(const PatchField& field, Mode mode, const cv::Mat& where, const cv::Mat& from, cv::Mat& into,
+                        float sharpness = 1.f);
 };
