@@ -11,7 +11,8 @@
 namespace {
 
 constexpr int R = FillLevel::kRadius;
-constexpr int kMaxStripes = 16;
+constexpr int kMaxStripes = 8;
+constexpr int kStripeRows = 16;
 
 // Summed squared Lab difference of two 7 x 7 patches, giving up once it
 // reaches bound (the caller only needs to know it lost). A patch row is 21
@@ -94,15 +95,15 @@ PatchField::PatchField(const FillLevel& level, float distancePenalty, float text
     m_cost.assign(m_targets.size(), std::numeric_limits<int>::max());
     m_targetStd.assign(m_targets.size(), 0.f);
 
-    // Stripes of whole rows; a sweep inside a stripe only reads its own
-    // stripe's neighbours, which keeps the outcome free of scheduling.
+    // Stripes of whole rows; a sweep reads other stripes' neighbours only as
+    // they were before the sweep, which keeps the outcome free of scheduling.
     if (m_targets.empty()) {
         m_stripeBegin = {0, 0};
         return;
     }
     const int y0 = m_targets.front().y;
     const int y1 = m_targets.back().y + 1;
-    const int stripes = std::clamp((y1 - y0) / 8, 1, kMaxStripes);
+    const int stripes = std::clamp((y1 - y0) / kStripeRows, 1, kMaxStripes);
     for (int s = 0; s < stripes; ++s) {
         const int rowStart = y0 + (y1 - y0) * s / stripes;
         auto it = std::lower_bound(m_targets.begin(), m_targets.end(), rowStart,
@@ -205,8 +206,10 @@ void PatchField::search(int sweeps, std::uint64_t seed, bool global)
     const int w = lab.cols, h = lab.rows;
     const int stripes = int(m_stripeBegin.size()) - 1;
     const int searchRadius = std::min(std::max(w, h), std::max(16, int(2 * m_level.sizeRef)));
+    std::vector<cv::Point> before;
     for (int sweep = 0; sweep < sweeps; ++sweep) {
         const bool forward = (sweep % 2) == 0;
+        before = m_nnf;
         cv::parallel_for_(cv::Range(0, stripes), [&](const cv::Range& range) {
             for (int stripe = range.start; stripe < range.end; ++stripe) {
                 cv::RNG rng(mixSeed(seed, std::uint64_t(sweep) * 131 + std::uint64_t(stripe)));
@@ -234,12 +237,13 @@ void PatchField::search(int sweeps, std::uint64_t seed, bool global)
                         bestCost = patchDistance(lab, t, best, bestCost) + penalty(i, best);
                     }
                     // Propagation from the neighbours already visited in this sweep.
+                    auto neighbour = [&](int n) { return n >= begin && n < end ? m_nnf[n] : before[n]; };
                     const int nx = indexAt(cv::Point(t.x + d, t.y));
-                    if (nx >= begin && nx < end)
-                        tryCandidate(m_nnf[nx] - cv::Point(d, 0));
+                    if (nx >= 0)
+                        tryCandidate(neighbour(nx) - cv::Point(d, 0));
                     const int ny = indexAt(cv::Point(t.x, t.y + d));
-                    if (ny >= begin && ny < end)
-                        tryCandidate(m_nnf[ny] - cv::Point(0, d));
+                    if (ny >= 0)
+                        tryCandidate(neighbour(ny) - cv::Point(0, d));
                     // Random search around the best, halving the window; the
                     // distance penalty makes sources much farther than the
                     // hole's own size rarely worth a look.

@@ -23,7 +23,10 @@ cv::Mat PatchVoter::vote(const PatchField& field, Mode mode, const cv::Mat& wher
         std::vector<int> sorted(costs);
         auto q = sorted.begin() + sorted.size() / 2;
         std::nth_element(sorted.begin(), q, sorted.end());
-        const double sigma2 = std::max(1.0, double(*q) / std::max(0.01f, sharpness));
+        // A floor (an RMS difference of 3 per value) keeps near-perfect
+        // matches from making every other vote vanish.
+        constexpr double kFloor = 9.0 * 3 * (2 * R + 1) * (2 * R + 1);
+        const double sigma2 = std::max(kFloor, double(*q)) / std::max(0.01f, sharpness);
         for (size_t i = 0; i < targets.size(); ++i)
             weight[i] = float(std::exp(-double(costs[i]) / (2.0 * sigma2))) * level.confidence.at<float>(targets[i])
                       + 1e-12f;
@@ -38,7 +41,7 @@ cv::Mat PatchVoter::vote(const PatchField& field, Mode mode, const cv::Mat& wher
                     continue;
                 float acc[3] = {0, 0, 0};
                 float wsum = 0;
-                float bestW = -1;
+                int bestCost = -1;
                 for (int dy = -R; dy <= R; ++dy) {
                     for (int dx = -R; dx <= R; ++dx) {
                         const int t = field.indexAt(cv::Point(x - dx, y - dy));
@@ -46,16 +49,16 @@ cv::Mat PatchVoter::vote(const PatchField& field, Mode mode, const cv::Mat& wher
                             continue;
                         const cv::Point s = sources[t] + cv::Point(dx, dy);
                         const cv::Vec3b v = from.at<cv::Vec3b>(s);
-                        const float wt = weight[t];
                         if (mode == Mode::Best) {
-                            if (wt > bestW) {
-                                bestW = wt;
+                            if (bestCost < 0 || costs[t] < bestCost) {
+                                bestCost = costs[t];
                                 acc[0] = v[0];
                                 acc[1] = v[1];
                                 acc[2] = v[2];
                                 wsum = 1;
                             }
                         } else {
+                            const float wt = weight[t];
                             acc[0] += wt * v[0];
                             acc[1] += wt * v[1];
                             acc[2] += wt * v[2];

@@ -1,7 +1,7 @@
 #pragma once
 // Patch voting: every pixel takes its value from the source patches of all
 // targets that cover it, either averaged (uniformly, or weighted by match
-// quality and confidence) or from the single best patch. In: a PatchField and
+// quality and confidence) or from the single cheapest patch. In: a PatchField and
 // the image the sources are read from. Out: values written at the chosen
 // pixels. Pixels no target covers are left untouched and reported as such.
 
