@@ -180,9 +180,7 @@ bool setOption(const std::string& assignment)
     else if (key == "coarsestHoleDepth") o.coarsestHoleDepth = v;
     else if (key == "coarsestSide") o.coarsestSide = int(v);
     else if (key == "voteSharpness") o.voteSharpness = float(v);
-    else if (key == "textureWeight") o.textureWeight = float(v);
     else if (key == "bestPatchFine") o.bestPatchFine = v != 0;
-    else if (key == "initByUpsampling") o.initByUpsampling = v != 0;
     else if (key == "bestPatchFinal") o.bestPatchFinal = v != 0;
     else if (key == "seamCorrection") o.seamCorrection = v != 0;
     else if (key == "minMargin") o.minMargin = int(v);

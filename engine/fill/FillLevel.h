@@ -13,7 +13,6 @@ struct FillLevel {
     cv::Mat hole;                      // CV_8UC1; non-zero = to be filled
     cv::Mat validSource;               // CV_8UC1; non-zero = the patch centred here is inside and fully known
     std::vector<cv::Point> sources;    // the valid centres in raster order
-    cv::Mat patchStd;                  // CV_32F; spread of L over the 7 x 7 patch centred here (known pixels' values)
     cv::Mat confidence;                // CV_32F; 1 on known pixels, falling off inside the hole
     float sizeRef = 1.f;               // the hole's bounding-box side here; scales the distance penalty
 };

@@ -26,12 +26,6 @@ struct FillOptions {
     // Below the coarsest level, votes take each pixel from its best patch
     // (crisper, a little noisier).
     bool bestPatchFine = true;
-    // A finer level starts from the coarser image enlarged, rather than from a
-    // vote of the carried-up field.
-    bool initByUpsampling = false;
-    // Weight of the difference in texture (spread of lightness) between a
-    // target and a source; keeps flat sources from winning textured targets.
-    float textureWeight = 0.f;
     // Votes from patches deep inside the hole count less: weight base^-distance.
     float confidenceBase = 1.3f;
     // The last vote takes each pixel from its single best patch instead of an

@@ -62,12 +62,6 @@ void prepare(FillLevel& level, float confidenceBase)
             if (v[x])
                 level.sources.emplace_back(x, y);
     }
-    cv::Mat l, mean, sq;
-    cv::extractChannel(level.lab, l, 0);
-    l.convertTo(l, CV_32F);
-    cv::boxFilter(l, mean, CV_32F, cv::Size(2 * R + 1, 2 * R + 1));
-    cv::boxFilter(l.mul(l), sq, CV_32F, cv::Size(2 * R + 1, 2 * R + 1));
-    cv::sqrt(cv::max(sq - mean.mul(mean), 0.0), level.patchStd);
     cv::Mat dist;
     cv::distanceTransform(level.hole, dist, cv::DIST_L2, 3);
     level.confidence.create(dist.size(), CV_32F);
@@ -121,19 +115,13 @@ cv::Mat PatchCompletion::run(const cv::Mat& bgr, const cv::Mat& holeIn, const Fi
     std::unique_ptr<PatchField> field;
     for (int l = levels - 1; l >= 0; --l) {
         FillLevel& level = pyramid[l];
-        auto next = std::make_unique<PatchField>(level, options.distancePenalty, options.textureWeight);
+        auto next = std::make_unique<PatchField>(level, options.distancePenalty);
         if (!field) {
             const cv::Mat seeds = OnionPeel::fill(level, options.distancePenalty, levelSeed(options.seed, l, -1));
             next->initFromMap(seeds, levelSeed(options.seed, l, -2));
         } else {
             next->initFromCoarser(*field, levelSeed(options.seed, l, -2));
-            if (options.initByUpsampling) {
-                cv::Mat up;
-                cv::resize(pyramid[l + 1].lab, up, level.lab.size(), 0, 0, cv::INTER_LINEAR);
-                up.copyTo(level.lab, level.hole);
-            } else {
-                PatchVoter::vote(*next, PatchVoter::Mode::Uniform, level.hole, level.lab, level.lab);
-            }
+            PatchVoter::vote(*next, PatchVoter::Mode::Uniform, level.hole, level.lab, level.lab);
             next->recomputeCosts();
         }
         field = std::move(next);

@@ -68,10 +68,9 @@ std::uint64_t mixSeed(std::uint64_t a, std::uint64_t b)
 
 }  // namespace
 
-PatchField::PatchField(const FillLevel& level, float distancePenalty, float textureWeight)
+PatchField::PatchField(const FillLevel& level, float distancePenalty)
     : m_level(level)
     , m_penaltyPerPixel(distancePenalty / std::max(1.f, level.sizeRef))
-    , m_textureWeight(textureWeight * (2 * R + 1) * (2 * R + 1))
 {
     const cv::Mat& hole = level.hole;
     m_index = cv::Mat(hole.size(), CV_32S, cv::Scalar(-1));
@@ -93,7 +92,6 @@ PatchField::PatchField(const FillLevel& level, float distancePenalty, float text
     }
     m_nnf.assign(m_targets.size(), cv::Point(-1, -1));
     m_cost.assign(m_targets.size(), std::numeric_limits<int>::max());
-    m_targetStd.assign(m_targets.size(), 0.f);
 
     // Stripes of whole rows; a sweep reads other stripes' neighbours only as
     // they were before the sweep, which keeps the outcome free of scheduling.
@@ -113,28 +111,10 @@ PatchField::PatchField(const FillLevel& level, float distancePenalty, float text
     m_stripeBegin.push_back(int(m_targets.size()));
 }
 
-int PatchField::penalty(int target, cv::Point s) const
+int PatchField::penalty(cv::Point t, cv::Point s) const
 {
-    const cv::Point t = m_targets[target];
     const float dx = float(t.x - s.x), dy = float(t.y - s.y);
-    const float ds = m_targetStd[target] - m_level.patchStd.at<float>(s);
-    return int(m_penaltyPerPixel * std::sqrt(dx * dx + dy * dy) + m_textureWeight * ds * ds);
-}
-
-float PatchField::targetStd(cv::Point t) const
-{
-    float sum = 0, sq = 0;
-    for (int dy = -R; dy <= R; ++dy) {
-        const uchar* p = m_level.lab.ptr<uchar>(t.y + dy) + (t.x - R) * 3;
-        for (int dx = 0; dx < 2 * R + 1; ++dx) {
-            const float v = p[dx * 3];
-            sum += v;
-            sq += v * v;
-        }
-    }
-    const float n = float((2 * R + 1) * (2 * R + 1));
-    const float mean = sum / n;
-    return std::sqrt(std::max(0.f, sq / n - mean * mean));
+    return int(m_penaltyPerPixel * std::sqrt(dx * dx + dy * dy));
 }
 
 bool PatchField::isValidSource(cv::Point s) const
@@ -190,11 +170,9 @@ void PatchField::initFromCoarser(const PatchField& coarse, std::uint64_t seed)
 void PatchField::recomputeCosts()
 {
     cv::parallel_for_(cv::Range(0, int(m_targets.size())), [&](const cv::Range& r) {
-        for (int i = r.start; i < r.end; ++i) {
-            m_targetStd[i] = targetStd(m_targets[i]);
+        for (int i = r.start; i < r.end; ++i)
             m_cost[i] = patchDistance(m_level.lab, m_targets[i], m_nnf[i], std::numeric_limits<int>::max())
-                      + penalty(i, m_nnf[i]);
-        }
+                      + penalty(m_targets[i], m_nnf[i]);
     });
 }
 
@@ -223,7 +201,7 @@ void PatchField::search(int sweeps, std::uint64_t seed, bool global)
                     auto tryCandidate = [&](cv::Point s) {
                         if (s == best || !isValidSource(s))
                             return;
-                        const int pen = penalty(i, s);
+                        const int pen = penalty(t, s);
                         if (pen >= bestCost)
                             return;
                         const int dist = patchDistance(lab, t, s, bestCost - pen);
@@ -233,8 +211,7 @@ void PatchField::search(int sweeps, std::uint64_t seed, bool global)
                         }
                     };
                     if (bestCost == std::numeric_limits<int>::max()) {
-                        m_targetStd[i] = targetStd(t);
-                        bestCost = patchDistance(lab, t, best, bestCost) + penalty(i, best);
+                        bestCost = patchDistance(lab, t, best, bestCost) + penalty(t, best);
                     }
                     // Propagation from the neighbours already visited in this sweep.
                     auto neighbour = [&](int n) { return n >= begin && n < end ? m_nnf[n] : before[n]; };

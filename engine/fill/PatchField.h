@@ -15,10 +15,7 @@
 
 class PatchField {
 public:
-    // textureWeight adds textureWeight * 49 * (spread difference)^2 to a cost, so
-    // that a textured target does not settle for a flat source of the right
-    // mean colour.
-    PatchField(const FillLevel& level, float distancePenalty, float textureWeight);
+    PatchField(const FillLevel& level, float distancePenalty);
 
     // Random valid sources everywhere.
     void randomInit(std::uint64_t seed);
@@ -43,15 +40,12 @@ public:
     }
 
 private:
-    int penalty(int target, cv::Point source) const;
-    float targetStd(cv::Point t) const;
+    int penalty(cv::Point target, cv::Point source) const;
     bool isValidSource(cv::Point s) const;
     cv::Point randomSource(cv::RNG& rng) const;
 
     const FillLevel& m_level;
     float m_penaltyPerPixel;
-    float m_textureWeight;
-    std::vector<float> m_targetStd;
     std::vector<cv::Point> m_targets;  // raster order
     std::vector<cv::Point> m_nnf;
     std::vector<int> m_cost;
