@@ -128,14 +128,6 @@ cv::Point PatchField::randomSource(cv::RNG& rng) const
     return m_level.sources[rng.uniform(0, int(m_level.sources.size()))];
 }
 
-void PatchField::randomInit(std::uint64_t seed)
-{
-    cv::RNG rng(mixSeed(seed, 1));
-    for (auto& s : m_nnf)
-        s = randomSource(rng);
-    recomputeCosts();
-}
-
 void PatchField::initFromMap(const cv::Mat& sourceMap, std::uint64_t seed)
 {
     cv::RNG rng(mixSeed(seed, 2));

@@ -17,8 +17,6 @@ class PatchField {
 public:
     PatchField(const FillLevel& level, float distancePenalty);
 
-    // Random valid sources everywhere.
-    void randomInit(std::uint64_t seed);
     // Sources given per pixel (CV_32SC2, x < 0 = none) where valid, random elsewhere.
     void initFromMap(const cv::Mat& sourceMap, std::uint64_t seed);
     // Carries the field of the next coarser level up to this one.
