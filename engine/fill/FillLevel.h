@@ -1,0 +1,18 @@
+#pragma once
+// One level of the fill pyramid: the working Lab image, the pixels still to be
+// filled, the patch centres that may serve as sources and the voting
+// confidence. Built by PatchCompletion and read by PatchField and PatchVoter.
+
+#include <opencv2/core.hpp>
+
+#include <vector>
+
+struct FillLevel {
+    static constexpr int kRadius = 3;  // 7 x 7 patches
+    cv::Mat lab;                       // CV_8UC3; hole pixels hold the current estimate
+    cv::Mat hole;                      // CV_8UC1; non-zero = to be filled
+    cv::Mat validSource;               // CV_8UC1; non-zero = the patch centred here is inside and fully known
+    std::vector<cv::Point> sources;    // the valid centres in raster order
+    cv::Mat confidence;                // CV_32F; 1 on known pixels, falling off inside the hole
+    float sizeRef = 1.f;               // the hole's bounding-box side here; scales the distance penalty
+};

@@ -1,0 +1,40 @@
+#pragma once
+// Tuning knobs of the built-in fill model. The defaults are what the quality
+// benchmark settled on; tests and the benchmark may override them. Plain
+// values only, no failure modes.
+
+#include <cstdint>
+
+struct FillOptions {
+    // The pyramid stops once the hole is at most coarsestHoleDepth pixels from
+    // its edge, or before the region's short side would drop below
+    // coarsestSide (smaller, and too few whole patches are left to copy from).
+    double coarsestHoleDepth = 3.0;
+    int coarsestSide = 64;
+    // Expectation-maximisation rounds (search, then vote) per pyramid level.
+    int coarsestRounds = 6;
+    int middleRounds = 2;
+    int finestRounds = 1;
+    // PatchMatch sweeps (propagation and random search) per round.
+    int searchSweeps = 2;
+    // Cost added to a source one hole-size away from its target, in the same
+    // units as a patch's summed squared Lab difference.
+    float distancePenalty = 2000.f;
+    // How sharply weighted votes favour good matches: a vote weighs
+    // exp(-cost * voteSharpness / (2 * median cost)).
+    float voteSharpness = 4.f;
+    // Below the coarsest level, votes take each pixel from its best patch
+    // (crisper, a little noisier).
+    bool bestPatchFine = true;
+    // Votes from patches deep inside the hole count less: weight base^-distance.
+    float confidenceBase = 1.3f;
+    // The last vote takes each pixel from its single best patch instead of an
+    // average, which keeps texture crisp.
+    bool bestPatchFinal = true;
+    // Removes the colour step at the hole's edge with a smooth correction.
+    bool seamCorrection = true;
+    // Sources come from the hole's bounding box grown by its own size, but by at
+    // least this many pixels, so that tiny holes still have material.
+    int minMargin = 24;
+    std::uint64_t seed = 0x5eed1e55u;
+};

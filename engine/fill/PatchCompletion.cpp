@@ -1,0 +1,152 @@
+#include "engine/fill/PatchCompletion.h"
+
+#include "engine/fill/FillLevel.h"
+#include "engine/fill/OnionPeel.h"
+#include "engine/fill/PatchField.h"
+#include "engine/fill/PatchVoter.h"
+#include "engine/fill/SeamCorrector.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int R = FillLevel::kRadius;
+
+// Halves an image keeping only known pixels: a coarse pixel is known only
+// when every fine pixel under it is, so no guess leaks into the sources.
+void halve(const cv::Mat& lab, const cv::Mat& hole, cv::Mat& labOut, cv::Mat& holeOut)
+{
+    const cv::Size half((lab.cols + 1) / 2, (lab.rows + 1) / 2);
+    labOut.create(half, CV_8UC3);
+    holeOut.create(half, CV_8UC1);
+    for (int y = 0; y < half.height; ++y) {
+        const int y0 = 2 * y, y1 = std::min(2 * y + 1, lab.rows - 1);
+        for (int x = 0; x < half.width; ++x) {
+            const int x0 = 2 * x, x1 = std::min(2 * x + 1, lab.cols - 1);
+            const cv::Point pts[4] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+            int sum[3] = {0, 0, 0}, n = 0;
+            bool anyHole = false;
+            for (const cv::Point& p : pts) {
+                if (hole.at<uchar>(p)) {
+                    anyHole = true;
+                    continue;
+                }
+                const cv::Vec3b v = lab.at<cv::Vec3b>(p);
+                sum[0] += v[0];
+                sum[1] += v[1];
+                sum[2] += v[2];
+                ++n;
+            }
+            labOut.at<cv::Vec3b>(y, x) = n ? cv::Vec3b(uchar((sum[0] + n / 2) / n), uchar((sum[1] + n / 2) / n),
+                                                       uchar((sum[2] + n / 2) / n))
+                                           : cv::Vec3b(0, 128, 128);
+            holeOut.at<uchar>(y, x) = anyHole ? 255 : 0;
+        }
+    }
+}
+
+void prepare(FillLevel& level, float confidenceBase)
+{
+    const cv::Mat known = level.hole == 0;
+    cv::erode(known, level.validSource, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * R + 1, 2 * R + 1)),
+              cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
+    level.sources.clear();
+    for (int y = R; y < level.validSource.rows - R; ++y) {
+        const uchar* v = level.validSource.ptr<uchar>(y);
+        for (int x = R; x < level.validSource.cols - R; ++x)
+            if (v[x])
+                level.sources.emplace_back(x, y);
+    }
+    cv::Mat dist;
+    cv::distanceTransform(level.hole, dist, cv::DIST_L2, 3);
+    level.confidence.create(dist.size(), CV_32F);
+    const float k = -std::log(std::max(1.0001f, confidenceBase));
+    for (int y = 0; y < dist.rows; ++y) {
+        const float* d = dist.ptr<float>(y);
+        float* c = level.confidence.ptr<float>(y);
+        for (int x = 0; x < dist.cols; ++x)
+            c[x] = std::exp(k * d[x]);
+    }
+    const cv::Rect box = cv::boundingRect(level.hole);
+    level.sizeRef = float(std::max(box.width, box.height));
+}
+
+std::uint64_t levelSeed(std::uint64_t seed, int level, int round)
+{
+    return seed ^ (std::uint64_t(level + 1) * 0x100000001b3ull) ^ (std::uint64_t(round + 1) * 0x9e3779b97f4a7c15ull);
+}
+
+}  // namespace
+
+cv::Mat PatchCompletion::run(const cv::Mat& bgr, const cv::Mat& holeIn, const FillOptions& options)
+{
+    if (bgr.cols < 2 * R + 1 || bgr.rows < 2 * R + 1)
+        return {};
+    cv::Mat hole = holeIn != 0;
+
+    // Depth of the pyramid: until the hole is a few pixels from its edge.
+    cv::Mat dist;
+    cv::distanceTransform(hole, dist, cv::DIST_L2, 3);
+    double depth = 0;
+    cv::minMaxLoc(dist, nullptr, &depth);
+    int levels = 1;
+    while (depth / double(1 << levels) >= options.coarsestHoleDepth
+           && std::min(bgr.cols, bgr.rows) / (1 << levels) >= options.coarsestSide)
+        ++levels;
+
+    std::vector<FillLevel> pyramid(levels);
+    cv::cvtColor(bgr, pyramid[0].lab, cv::COLOR_BGR2Lab);
+    pyramid[0].hole = hole;
+    for (int l = 1; l < levels; ++l)
+        halve(pyramid[l - 1].lab, pyramid[l - 1].hole, pyramid[l].lab, pyramid[l].hole);
+    for (auto& level : pyramid)
+        prepare(level, options.confidenceBase);
+    // A coarse level may have lost every complete patch; start below it.
+    while (levels > 1 && pyramid[levels - 1].sources.empty())
+        --levels;
+    if (pyramid[0].sources.empty())
+        return {};
+
+    std::unique_ptr<PatchField> field;
+    for (int l = levels - 1; l >= 0; --l) {
+        FillLevel& level = pyramid[l];
+        auto next = std::make_unique<PatchField>(level, options.distancePenalty);
+        if (!field) {
+            const cv::Mat seeds = OnionPeel::fill(level, options.distancePenalty, levelSeed(options.seed, l, -1));
+            next->initFromMap(seeds, levelSeed(options.seed, l, -2));
+        } else {
+            next->initFromCoarser(*field, levelSeed(options.seed, l, -2));
+            PatchVoter::vote(*next, PatchVoter::Mode::Uniform, level.hole, level.lab, level.lab);
+            next->recomputeCosts();
+        }
+        field = std::move(next);
+        const int rounds = l == levels - 1 ? options.coarsestRounds : (l == 0 ? options.finestRounds : options.middleRounds);
+        for (int round = 0; round < rounds; ++round) {
+            field->search(options.searchSweeps, levelSeed(options.seed, l, round), l == levels - 1);
+            if (l == 0 && round == rounds - 1)
+                break;  // the last vote reads the original colours below
+            const bool best = options.bestPatchFine && l < levels - 1;
+            PatchVoter::vote(*field, best ? PatchVoter::Mode::Best : PatchVoter::Mode::Weighted,
+                             level.hole, level.lab, level.lab, options.voteSharpness);
+            field->recomputeCosts();
+        }
+    }
+
+    cv::Mat out = bgr.clone();
+    const PatchVoter::Mode finalMode = options.bestPatchFinal ? PatchVoter::Mode::Best : PatchVoter::Mode::Weighted;
+    PatchVoter::vote(*field, finalMode, hole, bgr, out, options.voteSharpness);
+    if (options.seamCorrection) {
+        cv::Mat ring;
+        cv::dilate(hole, ring, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
+        ring.setTo(0, hole);
+        cv::Mat predicted = cv::Mat::zeros(bgr.size(), CV_8UC3);
+        const cv::Mat covered = PatchVoter::vote(*field, finalMode, ring, bgr, predicted, options.voteSharpness);
+        SeamCorrector::correct(out, predicted, covered, hole);
+    }
+    return out;
+}

@@ -1,0 +1,79 @@
+#include "engine/fill/PatchVoter.h"
+
+#include <opencv2/core/utility.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+cv::Mat PatchVoter::vote(const PatchField& field, Mode mode, const cv::Mat& where, const cv::Mat& from, cv::Mat& into,
+                        float sharpness)
+{
+    constexpr int R = FillLevel::kRadius;
+    const auto& targets = field.targets();
+    const auto& sources = field.sources();
+    const auto& costs = field.costs();
+    const FillLevel& level = field.level();
+
+    // Weight of each target's vote: match quality against the level's typical
+    // (median) cost, times how far inside the hole it sits. A sharp weighting
+    // keeps the average from washing texture out.
+    std::vector<float> weight(targets.size(), 1.f);
+    if (mode != Mode::Uniform && !targets.empty()) {
+        std::vector<int> sorted(costs);
+        auto q = sorted.begin() + sorted.size() / 2;
+        std::nth_element(sorted.begin(), q, sorted.end());
+        // A floor (an RMS difference of 3 per value) keeps near-perfect
+        // matches from making every other vote vanish.
+        constexpr double kFloor = 9.0 * 3 * (2 * R + 1) * (2 * R + 1);
+        const double sigma2 = std::max(kFloor, double(*q)) / std::max(0.01f, sharpness);
+        for (size_t i = 0; i < targets.size(); ++i)
+            weight[i] = float(std::exp(-double(costs[i]) / (2.0 * sigma2))) * level.confidence.at<float>(targets[i])
+                      + 1e-12f;
+    }
+
+    cv::Mat voted(where.size(), CV_8UC1, cv::Scalar(0));
+    cv::parallel_for_(cv::Range(0, where.rows), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            const uchar* wrow = where.ptr<uchar>(y);
+            for (int x = 0; x < where.cols; ++x) {
+                if (!wrow[x])
+                    continue;
+                float acc[3] = {0, 0, 0};
+                float wsum = 0;
+                int bestCost = -1;
+                for (int dy = -R; dy <= R; ++dy) {
+                    for (int dx = -R; dx <= R; ++dx) {
+                        const int t = field.indexAt(cv::Point(x - dx, y - dy));
+                        if (t < 0)
+                            continue;
+                        const cv::Point s = sources[t] + cv::Point(dx, dy);
+                        const cv::Vec3b v = from.at<cv::Vec3b>(s);
+                        if (mode == Mode::Best) {
+                            if (bestCost < 0 || costs[t] < bestCost) {
+                                bestCost = costs[t];
+                                acc[0] = v[0];
+                                acc[1] = v[1];
+                                acc[2] = v[2];
+                                wsum = 1;
+                            }
+                        } else {
+                            const float wt = weight[t];
+                            acc[0] += wt * v[0];
+                            acc[1] += wt * v[1];
+                            acc[2] += wt * v[2];
+                            wsum += wt;
+                        }
+                    }
+                }
+                if (wsum <= 0)
+                    continue;
+                into.at<cv::Vec3b>(y, x) = cv::Vec3b(cv::saturate_cast<uchar>(acc[0] / wsum),
+                                                     cv::saturate_cast<uchar>(acc[1] / wsum),
+                                                     cv::saturate_cast<uchar>(acc[2] / wsum));
+                voted.at<uchar>(y, x) = 255;
+            }
+        }
+    });
+    return voted;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Patch voting: every pixel takes its value from the source patches of all
+// targets that cover it, either averaged (uniformly, or weighted by match
+// quality and confidence) or from the single cheapest patch. In: a PatchField and
+// the image the sources are read from. Out: values written at the chosen
+// pixels. Pixels no target covers are left untouched and reported as such.
+
+#include "engine/fill/PatchField.h"
+
+#include <opencv2/core.hpp>
+
+class PatchVoter {
+public:
+    enum class Mode { Uniform, Weighted, Best };
+
+    // For every non-zero pixel of `where`, votes from `from` (CV_8UC3) into
+    // `into` (CV_8UC3, may be `from` itself as long as `where` holds no known
+    // pixel). Weighted votes fall off as exp(-cost * sharpness / (2 * median
+    // cost)). Returns a CV_8UC1 map of the pixels that received a vote.
+    static cv::Mat vote(const PatchField& field, Mode mode, const cv::Mat& where, const cv::Mat& from, cv::Mat& into,
+                        float sharpness = 1.f);
+};

@@ -1,0 +1,190 @@
+// The built-in fill model's contract: pixels outside the hole come back
+// bit-identical, runs are repeatable (also across thread counts), every kind of
+// hole is filled plausibly, and bad input is refused with a reason.
+#include "engine/fill/BuiltinFillModel.h"
+
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace {
+
+// A periodic colour texture (period 12 x 12): every hole has exact copies of
+// its true content elsewhere, so a good fill is measurably close to it.
+cv::Mat periodicTexture(int w, int h)
+{
+    cv::Mat img(h, w, CV_8UC3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.at<cv::Vec3b>(y, x) = cv::Vec3b(cv::saturate_cast<uchar>(128 + 100 * std::sin(2 * CV_PI * x / 12)),
+                                                cv::saturate_cast<uchar>(128 + 100 * std::sin(2 * CV_PI * y / 12)),
+                                                cv::saturate_cast<uchar>(128 + 60 * std::sin(2 * CV_PI * (x + y) / 12)));
+    return img;
+}
+
+// Smooth gradients under seeded noise: no two neighbours alike, so a pixel
+// that moves or changes outside the hole is noticed.
+cv::Mat noisyImage(int w, int h)
+{
+    cv::Mat img(h, w, CV_8UC3);
+    cv::RNG rng(7);
+    rng.fill(img, cv::RNG::UNIFORM, cv::Scalar::all(0), cv::Scalar::all(60));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.at<cv::Vec3b>(y, x) += cv::Vec3b(uchar(x * 150 / w), uchar(y * 150 / h), uchar(90));
+    return img;
+}
+
+double holePsnr(const cv::Mat& a, const cv::Mat& b, const cv::Mat& hole)
+{
+    cv::Mat diff;
+    cv::absdiff(a, b, diff);
+    diff.convertTo(diff, CV_64FC3);
+    diff = diff.mul(diff);
+    const cv::Scalar s = cv::sum(diff);
+    const double mse = (s[0] + s[1] + s[2]) / (3.0 * cv::countNonZero(hole));
+    return mse < 1e-10 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+void expectOutsideUnchanged(const cv::Mat& in, const cv::Mat& out, const cv::Mat& mask)
+{
+    ASSERT_EQ(out.size(), in.size());
+    ASSERT_EQ(out.type(), in.type());
+    cv::Mat diff;
+    cv::absdiff(in, out, diff);
+    cv::cvtColor(diff, diff, cv::COLOR_BGR2GRAY);
+    diff.setTo(0, mask);
+    EXPECT_EQ(cv::countNonZero(diff), 0) << "pixels outside the hole changed";
+}
+
+struct HoleCase {
+    const char* name;
+    std::function<void(cv::Mat&)> draw;  // draws the hole into a 128 x 96 mask
+    double minPsnr;                      // dB over the hole, on the periodic texture
+};
+
+class FillHoles : public testing::TestWithParam<HoleCase> {};
+
+}  // namespace
+
+TEST(BuiltinFillModel, ContinuesPeriodicTextureAcrossHole)
+{
+    const cv::Mat img = periodicTexture(128, 128);
+    cv::Mat mask(img.size(), CV_8UC1, cv::Scalar(0));
+    cv::circle(mask, cv::Point(64, 64), 16, cv::Scalar(255), cv::FILLED);
+    std::string error;
+    const cv::Mat out = BuiltinFillModel::complete(img, mask, &error);
+    ASSERT_FALSE(out.empty()) << error;
+    expectOutsideUnchanged(img, out, mask);
+    EXPECT_GE(holePsnr(img, out, mask), 30.0);
+}
+
+TEST(BuiltinFillModel, IsRepeatableAndIndependentOfThreadCount)
+{
+    const cv::Mat img = noisyImage(160, 120);
+    cv::Mat mask(img.size(), CV_8UC1, cv::Scalar(0));
+    cv::ellipse(mask, cv::Point(70, 60), cv::Size(30, 18), 20, 0, 360, cv::Scalar(255), cv::FILLED);
+    cv::line(mask, cv::Point(120, 10), cv::Point(150, 110), cv::Scalar(255), 5);
+    const cv::Mat first = BuiltinFillModel::complete(img, mask);
+    const cv::Mat second = BuiltinFillModel::complete(img, mask);
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    const cv::Mat single = BuiltinFillModel::complete(img, mask);
+    cv::setNumThreads(threads);
+    ASSERT_FALSE(first.empty());
+    expectOutsideUnchanged(img, first, mask);
+    EXPECT_EQ(cv::norm(first, second, cv::NORM_INF), 0.0);
+    EXPECT_EQ(cv::norm(first, single, cv::NORM_INF), 0.0);
+    // The hole was actually filled, not left as it was.
+    EXPECT_GT(cv::norm(first, img, cv::NORM_L1, mask), 0.0);
+}
+
+TEST_P(FillHoles, FillsPlausiblyAndKeepsTheRest)
+{
+    const HoleCase& c = GetParam();
+    const cv::Mat img = periodicTexture(128, 96);
+    cv::Mat mask(img.size(), CV_8UC1, cv::Scalar(0));
+    c.draw(mask);
+    std::string error;
+    const cv::Mat out = BuiltinFillModel::complete(img, mask, &error);
+    ASSERT_FALSE(out.empty()) << error;
+    expectOutsideUnchanged(img, out, mask);
+    EXPECT_GE(holePsnr(img, out, mask != 0), c.minPsnr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeCases, FillHoles,
+    testing::Values(
+        HoleCase{"TouchingTheBorder", [](cv::Mat& m) { m(cv::Rect(0, 0, 20, 30)).setTo(255); m(cv::Rect(110, 70, 18, 26)).setTo(255); }, 22},
+        HoleCase{"SeveralHoles", [](cv::Mat& m) {
+                     cv::circle(m, cv::Point(25, 25), 8, cv::Scalar(255), cv::FILLED);
+                     cv::circle(m, cv::Point(100, 30), 6, cv::Scalar(255), cv::FILLED);
+                     m(cv::Rect(50, 60, 14, 10)).setTo(255);
+                 }, 30},
+        HoleCase{"ThinStroke", [](cv::Mat& m) { cv::line(m, cv::Point(5, 90), cv::Point(120, 8), cv::Scalar(255), 2); }, 30},
+        HoleCase{"AFifthOfTheImage", [](cv::Mat& m) { cv::circle(m, cv::Point(64, 48), 28, cv::Scalar(255), cv::FILLED); }, 25},
+        HoleCase{"OnePixel", [](cv::Mat& m) { m.at<uchar>(50, 70) = 255; }, 30},
+        // Any non-zero value marks a pixel to fill, not only 255.
+        HoleCase{"NonBinaryMask", [](cv::Mat& m) { m(cv::Rect(40, 30, 12, 12)).setTo(1); m(cv::Rect(80, 50, 10, 10)).setTo(128); }, 30}),
+    [](const testing::TestParamInfo<HoleCase>& info) { return std::string(info.param.name); });
+
+TEST(BuiltinFillModel, EmptyMaskReturnsInputUnchanged)
+{
+    const cv::Mat img = noisyImage(40, 30);
+    const cv::Mat out = BuiltinFillModel::complete(img, cv::Mat::zeros(img.size(), CV_8UC1));
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(cv::norm(out, img, cv::NORM_INF), 0.0);
+}
+
+TEST(BuiltinFillModel, FullMaskIsAClearError)
+{
+    const cv::Mat img = noisyImage(40, 30);
+    std::string error;
+    const cv::Mat out = BuiltinFillModel::complete(img, cv::Mat(img.size(), CV_8UC1, cv::Scalar(255)), &error);
+    EXPECT_TRUE(out.empty());
+    EXPECT_NE(error.find("whole image"), std::string::npos) << error;
+}
+
+TEST(BuiltinFillModel, AlmostFullMaskStillFills)
+{
+    // Too little is known for a single whole patch: the smooth stand-in fills.
+    const cv::Mat img = noisyImage(40, 30);
+    cv::Mat mask(img.size(), CV_8UC1, cv::Scalar(255));
+    mask(cv::Rect(0, 0, 4, 4)).setTo(0);
+    std::string error;
+    const cv::Mat out = BuiltinFillModel::complete(img, mask, &error);
+    ASSERT_FALSE(out.empty()) << error;
+    expectOutsideUnchanged(img, out, mask);
+}
+
+TEST(BuiltinFillModel, RefusesWrongInputs)
+{
+    const cv::Mat img = noisyImage(32, 24);
+    const cv::Mat mask = cv::Mat::zeros(img.size(), CV_8UC1);
+    cv::Mat gray, bgra, floats;
+    cv::cvtColor(img, gray, cv::COLOR_BGR2GRAY);
+    cv::cvtColor(img, bgra, cv::COLOR_BGR2BGRA);
+    img.convertTo(floats, CV_32FC3);
+    const struct {
+        const char* name;
+        cv::Mat image, mask;
+    } cases[] = {
+        {"empty image", cv::Mat(), mask},
+        {"grey image", gray, mask},
+        {"four channels", bgra, mask},
+        {"float image", floats, mask},
+        {"mask of another size", img, cv::Mat::zeros(10, 10, CV_8UC1)},
+        {"three-channel mask", img, cv::Mat::zeros(img.size(), CV_8UC3)},
+        {"empty mask", img, cv::Mat()},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_TRUE(BuiltinFillModel::complete(c.image, c.mask, &error).empty()) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+    }
+}
