@@ -288,11 +288,14 @@ void QMEditVC::buildContent()
     connect(m_scrollView, &QMScrollView::didZoom, this, &QMEditVC::scrollViewDidZoom);
 
     m_containerView = new QWidget;
-    m_containerView->setAttribute(Qt::WA_NoSystemBackground);
     m_containerView->installEventFilter(this);
     m_originImageView = new QMImageView(m_containerView);
     m_previewImageView = new QMImageView(m_containerView);
     m_scrollView->setWidget(m_containerView);
+    // The photo covers only its aspect-fit part; the container paints the
+    // rest in the screen's background.
+    m_containerView->setBackgroundRole(QPalette::Window);
+    m_containerView->setAutoFillBackground(true);
 
     m_scanningMaskView = new QMScanningView(m_previewImageView);
     m_scanningMaskView->setGeometry(0, 0, 0, 0);

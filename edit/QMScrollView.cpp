@@ -27,8 +27,9 @@ QMScrollView::QMScrollView(QWidget* parent)
     // size; panning is by wheel and middle drag instead.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setAutoFillBackground(false);
-    setAutoFillBackground(false);
+    // The photo covers only its aspect-fit part; the rest shows the screen's background.
+    viewport()->setBackgroundRole(QPalette::Window);
+    viewport()->setAutoFillBackground(true);
 }
 
 void QMScrollView::setMinimumZoomScale(double scale)
