@@ -5,9 +5,11 @@
 // library holding one 4032 x 3024 JPEG. A brush stroke is dragged across the
 // photo with mouse events, paced like a real pointer; a 1 ms timer records
 // the longest gap between its ticks from the press until the result is on
-// screen. Two passes: the photo as the library delivers it for editing (at
-// the fixed target length), and the full 12-megapixel image handed to the
-// session directly. Undo (a history file read back) is timed as well.
+// screen, and the longest UI-thread CPU time inside one such gap (the screen's
+// own work; on a loaded machine the stall also holds the time other threads
+// kept the cores). Passes: the photo as the library delivers it for editing
+// (twice), and the full 12-megapixel image handed to the session directly.
+// Undo (a history file read back) is timed as well.
 //
 //   bench_edit_stall [--models DIR]   (DIR: where the .onnx files are; the
 //                                      default search path otherwise)
@@ -33,43 +35,65 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 
 namespace {
 
-// Largest gap between ticks of a 1 ms timer on the UI thread.
+qint64 threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+// Largest gap between ticks of a 1 ms timer on the UI thread (the stall a
+// user sees), and the largest UI-thread CPU time spent inside one such gap
+// (the work the screen itself does there; on a busy machine the first can
+// be much longer than the second while other processes hold the cores).
 class StallMeter {
 public:
     StallMeter()
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
     }
     void start()
     {
         m_longest = 0;
+        m_longestCpu = 0;
         m_clock.start();
         m_last = 0;
+        m_lastCpu = threadCpuNs();
         m_timer.start();
     }
-    double stop()
+    void stop()
     {
         m_timer.stop();
-        const qint64 now = m_clock.nsecsElapsed();
-        m_longest = std::max(m_longest, now - m_last);
-        return m_longest / 1e6;
+        tick();
     }
+    double longestMs() const { return m_longest / 1e6; }
+    double longestCpuMs() const { return m_longestCpu / 1e6; }
 
 private:
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
+        m_longest = std::max(m_longest, now - m_last);
+        m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
+        m_last = now;
+        m_lastCpu = cpu;
+    }
+
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
+    qint64 m_lastCpu = 0;
     qint64 m_longest = 0;
+    qint64 m_longestCpu = 0;
 };
 
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs)
@@ -126,9 +150,11 @@ QImage makePhoto(QSize size)
 
 struct Pass {
     double stallMs = 0;
+    double workMs = 0;
     double toResultMs = 0;     // release -> result shown (stand-in copy)
     double toSharpMs = 0;      // release -> resampled copy shown
     double undoStallMs = 0;
+    double undoWorkMs = 0;
     QSize edited;
     bool ok = false;
 };
@@ -161,23 +187,30 @@ Pass erase(QMEditVC* vc)
     pumpUntil([&] { return vc->previewImageView()->isDisplayCurrent(); }, 10000);
     pass.toSharpMs = sinceRelease.nsecsElapsed() / 1e6;
     pumpFor(50);
-    pass.stallMs = meter.stop();
+    meter.stop();
+    pass.stallMs = meter.longestMs();
+    pass.workMs = meter.longestCpuMs();
 
     meter.start();
     vc->session()->undoRedo(true);
     pumpUntil([&] { return vc->previewImageView()->isDisplayCurrent(); }, 10000);
     pumpFor(20);
-    pass.undoStallMs = meter.stop();
+    meter.stop();
+    pass.undoStallMs = meter.longestMs();
+    pass.undoWorkMs = meter.longestCpuMs();
     vc->session()->undoRedo(false);
     return pass;
 }
 
 void print(const char* name, const Pass& p)
 {
-    std::printf("%-28s edited %dx%d  longest stall %.1f ms (target <= 50)  gesture end -> result %.0f ms"
-                "  -> sharp %.0f ms  undo stall %.1f ms%s\n",
-                name, p.edited.width(), p.edited.height(), p.stallMs, p.toResultMs, p.toSharpMs, p.undoStallMs,
-                p.ok ? "" : "  (TIMED OUT)");
+    std::printf("%s (edited at %dx%d)%s\n"
+                "  erase: longest stall %.1f ms (target <= 50), longest UI-thread work %.1f ms;"
+                " gesture end -> result on screen %.0f ms, -> resampled %.0f ms\n"
+                "  undo:  longest stall %.1f ms, longest UI-thread work %.1f ms\n",
+                name, p.edited.width(), p.edited.height(), p.ok ? "" : "  (TIMED OUT)", p.stallMs, p.workMs,
+                p.toResultMs, p.toSharpMs, p.undoStallMs, p.undoWorkMs);
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -227,8 +260,12 @@ int main(int argc, char** argv)
         return 1;
     }
     pumpUntil([&] { return vc->previewImageView()->isDisplayCurrent(); }, 10000);
-    std::printf("photo 4032x3024 (12.2 MP), window 1280x800, UI thread measured with a 1 ms timer\n");
-    print("library photo (target len.)", erase(vc));
+    double load[1] = {0};
+    getloadavg(load, 1);
+    std::printf("photo 4032x3024 (12.2 MP), window 1280x800, %d cores, load average %.1f\n",
+                QThread::idealThreadCount(), load[0]);
+    print("photo from the library", erase(vc));
+    print("photo from the library, second erase", erase(vc));
     delete vc;
 
     // The full 12 megapixels, given to a session directly.

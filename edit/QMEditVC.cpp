@@ -51,9 +51,6 @@ constexpr int kMinBrush = 10;
 constexpr int kMaxBrush = 100;
 constexpr int kDotFlashMs = 700;
 constexpr double kKeyZoomStep = 1.25;
-// The mask is drawn at least this many pixels per overlay point (and never
-// more than the photo has), so a selection keeps its detail on the photo.
-constexpr double kMaxMaskScale = 2.0;
 constexpr int kFileAllocationLimitMb = 256;
 
 QString text(const char* key)
@@ -290,6 +287,7 @@ void QMEditVC::buildContent()
     m_containerView = new QWidget;
     m_containerView->installEventFilter(this);
     m_originImageView = new QMImageView(m_containerView);
+    m_originImageView->hide();
     m_previewImageView = new QMImageView(m_containerView);
     m_scrollView->setWidget(m_containerView);
     // The photo covers only its aspect-fit part; the container paints the
@@ -562,12 +560,9 @@ void QMEditVC::frameOverlays(const QImage& image)
 
 double QMEditVC::maskScale() const
 {
-    // The screen's scale, raised (up to a cap) to the photo's own detail:
-    // a desktop screen of scale 1 would otherwise give a coarse selection.
-    double scale = std::max(1.0, Screen::scale());
-    if (!m_overlayPoints.isEmpty() && !m_photoSize.isEmpty())
-        scale = std::max(scale, std::min(kMaxMaskScale, m_photoSize.width() / m_overlayPoints.width()));
-    return scale;
+    // The screen's own scale: the mask holds what the user could see and
+    // draw, and a finer one would only make the UI thread work longer.
+    return std::max(1.0, Screen::scale());
 }
 
 std::optional<QImage> QMEditVC::selectionMask(BrushMode mode)
@@ -661,6 +656,9 @@ void QMEditVC::setCompareAndHdVisible(bool visible)
 
 void QMEditVC::setPreviewHidden(bool hidden)
 {
+    // The unedited photo is drawn only while it shows, so that the pulsing
+    // and panning repaint one photo, not two.
+    m_originImageView->setVisible(hidden);
     m_previewImageView->setHidden(hidden);
 }
 

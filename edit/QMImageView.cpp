@@ -52,6 +52,24 @@ QImage resample(const QImage& source, QSize size)
     return out;
 }
 
+// Every n-th pixel: a rough copy in about a millisecond, shown only until
+// the resampled one arrives.
+QImage nearestCopy(const QImage& source, QSize size)
+{
+    if (imagemat::cvType(source.format()) != CV_8UC4)
+        return source.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QImage out(size, source.format());
+    if (out.isNull())
+        return {};
+    try {
+        cv::Mat dst = imagemat::view(out);
+        cv::resize(imagemat::constView(source), dst, dst.size(), 0, 0, cv::INTER_NEAREST);
+    } catch (const std::exception&) {
+        return {};
+    }
+    return out;
+}
+
 }  // namespace
 
 QMImageView::QMImageView(QWidget* parent)
@@ -125,7 +143,7 @@ void QMImageView::refreshDisplay(bool immediateStandIn)
         return;
     }
     if (immediateStandIn && m_display.isNull())
-        m_display = m_image.scaled(need, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        m_display = nearestCopy(m_image, need);
 
     m_requested = need;
     const quint64 generation = m_generation;
@@ -163,9 +181,16 @@ void QMImageView::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     const QRectF fit = fitRect();
-    const QSizeF onScreen = fit.size() * devicePixelRatioF();
-    // A copy made for exactly this size is blitted; any other is stretched.
-    if (std::abs(onScreen.width() - m_display.width()) > 0.5)
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double dpr = devicePixelRatioF();
+    if (std::abs(m_display.width() - fit.width() * dpr) <= 1.0
+        && std::abs(m_display.height() - fit.height() * dpr) <= 1.0) {
+        // Made for this size: a plain blit at a whole device pixel, the
+        // cheap path that pulsing and panning repaint through.
+        QImage copy = m_display;
+        copy.setDevicePixelRatio(dpr);
+        painter.drawImage(QPointF(std::round(fit.left() * dpr) / dpr, std::round(fit.top() * dpr) / dpr), copy);
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(fit, m_display);
 }
