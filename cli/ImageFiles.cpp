@@ -66,6 +66,16 @@ QImage ImageFiles::read(const QString& path, QString* error)
     QImageReader reader(path);
     reader.setAutoTransform(true);
     reader.setAllocationLimit(kAllocationLimitMb);
+    // The header's size, checked before any pixel is decoded.
+    QSize size;
+    {
+        const SilencedStderr quiet;
+        size = reader.size();
+    }
+    if (size.isValid() && qint64(size.width()) * size.height() * 4 > qint64(kAllocationLimitMb) * 1024 * 1024) {
+        *error = QStringLiteral("%1: the image is too large (%2 x %3)").arg(path).arg(size.width()).arg(size.height());
+        return {};
+    }
     QImage image;
     {
         const SilencedStderr quiet;

@@ -147,10 +147,22 @@ bool PatchCompositor::blendInto(QImage& image, const QRect& target, const QImage
     }
     const QImage cov8 = coverage.format() == QImage::Format_Grayscale8
         ? coverage : coverage.convertToFormat(QImage::Format_Grayscale8);
-    cv::Mat w1;
-    imagemat::constView(cov8).convertTo(w1, CV_32F, 1.0 / 255.0);
-    cv::Mat w2 = 1.0 - w1;
-    // Weight 0 gives the photo's own value back exactly.
-    cv::blendLinear(src, dst, w1, w2, dst);
+    const cv::Mat a = imagemat::constView(cov8);
+    // In 8-bit integers, row by row and without temporaries: coverage 0
+    // gives the photo's own value back exactly, 255 the patch's.
+    cv::parallel_for_(cv::Range(0, dst.rows), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            uchar* d = dst.ptr<uchar>(y);
+            const uchar* p = src.ptr<uchar>(y);
+            const uchar* w = a.ptr<uchar>(y);
+            for (int x = 0; x < dst.cols; ++x) {
+                const unsigned k = w[x];
+                if (k == 0)
+                    continue;
+                for (int c = 0; c < 4; ++c)
+                    d[4 * x + c] = uchar((p[4 * x + c] * k + d[4 * x + c] * (255 - k) + 127) / 255);
+            }
+        }
+    });
     return true;
 }

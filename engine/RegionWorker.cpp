@@ -68,6 +68,26 @@ QImage RegionWorker::cropImage(const QImage& image, const QRectF& rect, QRect* p
     return cut;
 }
 
+QImage RegionWorker::cropView(const QImage& image, const QRectF& rect, QRect* pixels)
+{
+    if (image.isNull() || image.depth() < 8)
+        return cropImage(image, rect, pixels);
+    const double k = image.width() / widthInPoints(image);
+    const QRect px = PatchCompositor::pixelRect(rect, k, image.rect());
+    if (px.isEmpty())
+        return {};
+    const uchar* first = image.constBits() + qsizetype(px.y()) * image.bytesPerLine() +
+        qsizetype(px.x()) * (image.depth() / 8);
+    QImage view(first, px.width(), px.height(), image.bytesPerLine(), image.format());
+    if (view.isNull())
+        return {};
+    view.setColorTable(image.colorTable());
+    view.setDevicePixelRatio(k);
+    if (pixels)
+        *pixels = px;
+    return view;
+}
+
 RegionWorker::RegionWorker(Network network, MemoryReader memory)
     : m_network(std::move(network)), m_memory(std::move(memory))
 {
@@ -116,8 +136,10 @@ RegionResult RegionWorker::run(const RegionRequest& request) const
     if (request.mode == InpaintingMode::cropROI) {
         if (isEmpty(cm) || isEmpty(c))
             return RegionResult::failure(kEmptySelection);
-        QImage maskPatch = cropImage(mask, cm);
-        QImage imagePatch = cropImage(image, c, &seen);
+        // The same cuts as cropImage, as views: the network only reads them,
+        // and a crop of a large photo is megabytes not worth copying.
+        const QImage maskPatch = cropView(mask, cm);
+        const QImage imagePatch = cropView(image, c, &seen);
         if (maskPatch.isNull() || imagePatch.isNull())
             return RegionResult::failure(kOutsidePhoto);
         output = m_network(InpaintingMode::cropROI, imagePatch, maskPatch);

@@ -63,6 +63,9 @@ public:
 
 private:
     RegionResult run(const RegionRequest& request) const;
+    // cropImage's pixels without the copy: a read-only image on `image`'s
+    // memory, valid while `image` lives unchanged.
+    static QImage cropView(const QImage& image, const QRectF& rect, QRect* pixels = nullptr);
 
     Network m_network;
     MemoryReader m_memory;

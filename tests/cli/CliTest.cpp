@@ -11,6 +11,31 @@
 
 namespace {
 
+// A PNG whose header claims 50000 x 50000 pixels (10 GB decoded) and that
+// holds hardly any data: it must be refused from the header alone.
+QByteArray hugePngHeader()
+{
+    auto crc32 = [](const QByteArray& bytes) {
+        quint32 c = 0xffffffffu;
+        for (char ch : bytes) {
+            c ^= quint8(ch);
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xffffffffu;
+    };
+    auto be32 = [](quint32 v) {
+        const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(b, 4);
+    };
+    auto chunk = [&](const QByteArray& type, const QByteArray& data) {
+        return be32(quint32(data.size())) + type + data + be32(crc32(type + data));
+    };
+    const QByteArray ihdr = be32(50000) + be32(50000) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", QByteArray("\x78\x9c", 2)) +
+        chunk("IEND", {});
+}
+
 struct Outcome {
     int code = -1;
     QString err;
@@ -112,6 +137,11 @@ TEST_F(CliTest, BadInputGetsOneLineANonZeroExitAndNoOutput)
         ASSERT_TRUE(t.open(QIODevice::WriteOnly));
         t.write(good.readAll().left(200));
     }
+    {
+        QFile huge(path("huge.png"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        huge.write(hugePngHeader());
+    }
     ASSERT_TRUE(maskImage(QSize(100, 100), QRect(10, 10, 20, 20)).save(path("square.png")));
     ASSERT_TRUE(maskImage(QSize(120, 80), QRect()).save(path("black.png")));
     QDir(m_dir.path()).mkdir("folder");
@@ -126,6 +156,7 @@ TEST_F(CliTest, BadInputGetsOneLineANonZeroExitAndNoOutput)
         {"missing image", {"erase", "--image", path("nope.png"), "--mask", mask, "--out", out}},
         {"corrupt image", {"erase", "--image", path("corrupt.png"), "--mask", mask, "--out", out}},
         {"truncated image", {"erase", "--image", path("truncated.png"), "--mask", mask, "--out", out}},
+        {"huge image", {"hd", "--image", path("huge.png"), "--rect", "0,0,10,10", "--out", out}},
         {"mask of another aspect", {"erase", "--image", photo, "--mask", path("square.png"), "--out", out}},
         {"empty mask", {"erase", "--image", photo, "--mask", path("black.png"), "--out", out}},
         {"folder as mask", {"erase", "--image", photo, "--mask", path("folder"), "--out", out}},
