@@ -449,8 +449,10 @@ void FolderPhotoLibrary::updateWatches(const QStringList& directories)
     if (!m_watcher)
         return;
     QStringList wanted = directories;
-    // The root's parent tells us when the root itself appears or goes away.
-    wanted.prepend(QFileInfo(m_config.root).absolutePath());
+    // While the root is missing, its parent tells us when it appears; once it
+    // is there the parent (often the home folder, busy) is not worth a rescan.
+    if (!QFileInfo(m_config.root).isDir())
+        wanted.prepend(QFileInfo(m_config.root).absolutePath());
     if (wanted.size() > kMaxWatchedFolders) {
         if (!m_watchCapLogged)
             qmLog(QStringLiteral("Watching the first %1 of %2 library folders; changes elsewhere appear on the next scan.")
@@ -490,10 +492,7 @@ void FolderPhotoLibrary::notifyObservers(bool incremental)
             snap = snapshot();
         const Access acc = access();
         const PhotoChange change(
-            [snap, acc](const PhotoFetchResult& old) {
-                auto r = query(*snap, acc, old.collection(), old.options());
-                return r;
-            },
+            [snap, acc](const PhotoFetchResult& old) { return query(*snap, acc, old.collection(), old.options()); },
             incremental);
         QMutexLocker delivery(&m_deliveryMutex);
         for (PhotoLibraryChangeObserver* observer : observers) {

@@ -42,7 +42,7 @@ public:
         QString trashRoot;      // freedesktop trash ("…/Trash"); empty: no recently-deleted album
         QString settingsPath;   // INI file for the access decision; empty: the app's settings
         bool watch = true;
-        int rescanDelayMs = 300;  // bursts of file events become one rescan
+        int rescanDelayMs = 1000;  // bursts of file events (a copy of many photos) become one rescan
         // Asked on the main thread when access is undecided / to pick photos
         // (absolute paths). Default: PhotoAccessPrompt and a file dialog.
         std::function<PhotoAccessPrompt::Choice(const QString& root)> prompt;

@@ -478,6 +478,7 @@ TEST(FolderPhotoLibrary, SavingIsRefusedClearlyWithoutAccessOrWritableFolder)
     {
         auto lib = tree.open(false, 3);
         lib->fetchAssets(smart(*lib, subtype::SmartAlbumUserLibrary), std::nullopt);
+        ::chmod(tree.root().constData(), 0555);  // read-only for its owner; nobody could not write anyway
         libtest::Unprivileged unprivileged;
         ASSERT_TRUE(unprivileged.ok());
         const auto r = lib->createPhoto(photo);
@@ -485,6 +486,7 @@ TEST(FolderPhotoLibrary, SavingIsRefusedClearlyWithoutAccessOrWritableFolder)
         EXPECT_TRUE(r.error.contains(QFile::decodeName(tree.root()))) << r.error.toStdString();
         lib->waitForIdle();
     }
+    ::chmod(tree.root().constData(), 0755);
     EXPECT_EQ(libtest::treeChecksums(tree.root()), before);  // no stray or partial file
 
     // Under limited access a saved photo joins the chosen set.
