@@ -159,5 +159,37 @@
         <source>Third-Party Notices</source>
         <translation>Third-Party Notices</translation>
     </message>
+    <message id="edit_open_failed">
+        <source>This photo could not be opened.</source>
+        <translation>This photo could not be opened.</translation>
+    </message>
+    <message id="edit_nothing_to_save">
+        <source>There is no photo on screen to save yet.</source>
+        <translation>There is no photo on screen to save yet.</translation>
+    </message>
+    <message id="edit_save_failed">
+        <source>The photo could not be saved.</source>
+        <translation>The photo could not be saved.</translation>
+    </message>
+    <message id="photos_error_access_denied">
+        <source>Quillmo is not allowed to add photos to your library. Allow photo access in Settings.</source>
+        <translation>Quillmo is not allowed to add photos to your library. Allow photo access in Settings.</translation>
+    </message>
+    <message id="photos_error_no_access_to_photo">
+        <source>Quillmo has no access to this photo.</source>
+        <translation>Quillmo has no access to this photo.</translation>
+    </message>
+    <message id="photos_error_no_image_data">
+        <source>There is no image to save.</source>
+        <translation>There is no image to save.</translation>
+    </message>
+    <message id="photos_error_folder_not_writable">
+        <source>Could not save the photo: the folder %1 cannot be written (%2).</source>
+        <translation>Could not save the photo: the folder %1 cannot be written (%2).</translation>
+    </message>
+    <message id="photos_error_write_failed">
+        <source>Could not save the photo: %1</source>
+        <translation>Could not save the photo: %1</translation>
+    </message>
 </context>
 </TS>

@@ -159,5 +159,37 @@
         <source>Third-Party Notices</source>
         <translation>第三方声明</translation>
     </message>
+    <message id="edit_open_failed">
+        <source>This photo could not be opened.</source>
+        <translation>无法打开这张照片。</translation>
+    </message>
+    <message id="edit_nothing_to_save">
+        <source>There is no photo on screen to save yet.</source>
+        <translation>屏幕上还没有可保存的照片。</translation>
+    </message>
+    <message id="edit_save_failed">
+        <source>The photo could not be saved.</source>
+        <translation>无法保存照片。</translation>
+    </message>
+    <message id="photos_error_access_denied">
+        <source>Quillmo is not allowed to add photos to your library. Allow photo access in Settings.</source>
+        <translation>Quillmo 无权向照片库添加照片。请在设置中允许访问照片。</translation>
+    </message>
+    <message id="photos_error_no_access_to_photo">
+        <source>Quillmo has no access to this photo.</source>
+        <translation>Quillmo 无权访问这张照片。</translation>
+    </message>
+    <message id="photos_error_no_image_data">
+        <source>There is no image to save.</source>
+        <translation>没有可保存的图像。</translation>
+    </message>
+    <message id="photos_error_folder_not_writable">
+        <source>Could not save the photo: the folder %1 cannot be written (%2).</source>
+        <translation>无法保存照片：文件夹 %1 不可写入（%2）。</translation>
+    </message>
+    <message id="photos_error_write_failed">
+        <source>Could not save the photo: %1</source>
+        <translation>无法保存照片：%1</translation>
+    </message>
 </context>
 </TS>
