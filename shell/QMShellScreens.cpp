@@ -1,6 +1,7 @@
 #include "shell/QMShellScreens.h"
 
-#include "engine/Log.h"
+#include "edit/QMEditVC.h"
+#include "platform/ui/NavigationController.h"
 #include "shell/QMPlaceholderVC.h"
 
 ViewController* QMShellScreens::makeRootScreen()
@@ -10,6 +11,9 @@ ViewController* QMShellScreens::makeRootScreen()
 
 void QMShellScreens::openPhotoFile(NavigationController* stack, const QString& path)
 {
-    Q_UNUSED(stack);
-    qmLog(QStringLiteral("Opening files directly is not available yet: ") + path);
+    if (!stack)
+        return;
+    // The editor decodes the file off the UI thread and reports a file it
+    // cannot read on its own status overlay.
+    stack->pushViewController(new QMEditVC(path), false);
 }

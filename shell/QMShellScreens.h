@@ -14,7 +14,6 @@ public:
     // A new root screen for the window's stack (owned by the caller).
     static ViewController* makeRootScreen();
 
-    // Opens `path` for editing on `stack`; logs and does nothing while the
-    // editor cannot take a file directly.
+    // Opens `path` for editing on `stack`: the editor is pushed on top.
     static void openPhotoFile(NavigationController* stack, const QString& path);
 };
