@@ -16,9 +16,11 @@ QStringList defaultDirectories()
     const QString env = qEnvironmentVariable("QUILLMO_MODELS");
     if (!env.isEmpty())
         dirs += env.split(QDir::listSeparator(), Qt::SkipEmptyParts);
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    // ~/.local/share/Quillmo/models: one level above the app's own data
+    // folder (which Qt nests under the organisation), where users expect it.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (!data.isEmpty())
-        dirs += data + QStringLiteral("/models");
+        dirs += data + QStringLiteral("/Quillmo/models");
     dirs += QStringLiteral(QUILLMO_INSTALL_MODEL_DIR);
     dirs += QStringLiteral(QUILLMO_BUILD_MODEL_DIR);
     dirs.removeDuplicates();

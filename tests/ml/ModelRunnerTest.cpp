@@ -195,7 +195,7 @@ TEST(ModelSearchPathTest, EnvironmentFoldersComeFirstThenUserInstallAndBuild)
     ModelSearchPath::setDirectories({});
     const QStringList dirs = ModelSearchPath::directories();
     const QStringList expected{a.path(), b.path(),
-                               QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/models",
+                               QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Quillmo/models",
                                QUILLMO_INSTALL_MODEL_DIR, QUILLMO_BUILD_MODEL_DIR};
     EXPECT_EQ(dirs, expected);
 
