@@ -155,5 +155,9 @@
         <source>Tap HD to sharpen, then save a new copy.</source>
         <translation>Tap HD to sharpen, then save a new copy.</translation>
     </message>
+    <message id="setting_notices">
+        <source>Third-Party Notices</source>
+        <translation>Third-Party Notices</translation>
+    </message>
 </context>
 </TS>

@@ -155,5 +155,9 @@
         <source>Tap HD to sharpen, then save a new copy.</source>
         <translation>轻点 HD 让细节更清晰，然后另存为新照片。</translation>
     </message>
+    <message id="setting_notices">
+        <source>Third-Party Notices</source>
+        <translation>第三方声明</translation>
+    </message>
 </context>
 </TS>

@@ -16,7 +16,7 @@ const char* const kTextKeys[] = {
     "authview_photo", "authview_des", "authview_close", "authview_photo_done", "PermitAllSetting",
     "SelectPhotoPermit", "PhotoAuthStatusInfoBtn", "PhotoAuthStatusLimitedShort", "PhotoAuthStatusUn",
     "PermitCloseAndContinue", "PhotoAuthStatusLimited", "videointro1", "videointro2", "videointro3",
-    "videointro4", "videointro5", "videointro6",
+    "videointro4", "videointro5", "videointro6", "setting_notices",
 };
 const char* const kImageNames[] = {
     "navi_back", "navi_setting", "imagesave", "brush_normal", "brush_selected", "lasso_normal",
