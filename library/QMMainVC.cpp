@@ -461,6 +461,9 @@ void QMMainVC::updateEmptyState()
     }
     m_emptyView->setVisible(show);
     if (show) {
+        // The panel speaks for the empty grid; the placeholder would sit under its text.
+        LoadingShimmer::shared().stopCovering(m_loadingView);
+        m_loadingView->hide();
         m_emptyView->raise();
         if (m_authTipView && m_authTipView->parent() == this)
             m_authTipView->raise();

@@ -17,6 +17,8 @@
 // refreshes on the library's thread and hands the records to the main thread.
 
 #include "library/QMAlbum.h"
+#include "library/QMAuthReqView.h"
+#include "library/QMAuthTipView.h"
 #include "library/QMPhotoAssetManager.h"
 #include "platform/photos/PhotoLibraryChangeObserver.h"
 #include "platform/ui/ViewController.h"
@@ -27,8 +29,6 @@
 #include <functional>
 #include <memory>
 
-class QMAuthReqView;
-class QMAuthTipView;
 class QMLibraryEmptyView;
 class QMMainLoadingView;
 class QMMainPhotoListCell;

@@ -185,7 +185,7 @@ void QMPhotoGridView::paintEvent(QPaintEvent* event)
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QModelIndex current = currentIndex();
-    const bool focused = hasFocus();
+    const bool focused = hasFocus() && m_keyboardUsed;
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = model()->index(row, 0, rootIndex());
         option.rect = visualRect(index);
@@ -208,8 +208,21 @@ void QMPhotoGridView::resizeEvent(QResizeEvent* event)
         scrollTo(keep, PositionAtTop);
 }
 
+void QMPhotoGridView::mousePressEvent(QMouseEvent* event)
+{
+    if (m_keyboardUsed) {
+        m_keyboardUsed = false;
+        viewport()->update();
+    }
+    QAbstractItemView::mousePressEvent(event);
+}
+
 void QMPhotoGridView::keyPressEvent(QKeyEvent* event)
 {
+    if (!m_keyboardUsed) {
+        m_keyboardUsed = true;
+        viewport()->update();
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -3,7 +3,8 @@
 // rows costs no more than one of 40), lays them out with QMPhotoGridLayout
 // at its own width so any window size reflows it, and scrolls with the wheel,
 // the scroll bar and the keyboard (arrows, Page Up/Down, Home/End). A click
-// on an item, or Enter/Return/Space on the current one, asks to open it.
+// on an item, or Enter/Return/Space on the current one, asks to open it;
+// the current item is ringed once the keyboard is used.
 // It tells a QMPhotoGridModel which rows are on screen so that their
 // thumbnails are requested. In: a model and the idiom. Out: openRequested.
 
@@ -44,6 +45,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void reset() override;
@@ -55,4 +57,5 @@ private:
     QMPhotoGridLayout m_layout;
     QMPhotoGridModel* m_gridModel = nullptr;
     bool m_pad = true;
+    bool m_keyboardUsed = false;  // the focus ring shows only for keyboard users
 };

@@ -53,7 +53,7 @@ TEST_F(MainGrid, EachAccessStateShowsWhatItShould)
         bool loadingShown; // the placeholder stays (access never led to a load)
     };
     const Case cases[] = {
-        {1, true, 0, 0, true, true},    // restricted: the library folder is missing
+        {1, true, 0, 0, true, false},   // restricted: the library folder is missing
         {2, false, 0, 2, false, true},  // denied
         {3, false, 3, 0, false, false}, // authorized
         {4, false, 1, 4, false, false}, // limited to one photo
