@@ -17,8 +17,9 @@ QPixmap cellPixmap(const QImage& image, int pixels)
 {
     const int side = std::min(image.width(), image.height());
     const QRect square((image.width() - side) / 2, (image.height() - side) / 2, side, side);
+    // Exactly the cell's size, even from a smaller photo: painting is then a plain copy.
     QImage cut = image.copy(square);
-    if (side > pixels)
+    if (side != pixels)
         cut = cut.scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     cut.setDevicePixelRatio(1);
     return QPixmap::fromImage(std::move(cut));
@@ -137,7 +138,7 @@ void QMPhotoGridModel::requestVisibleNow()
         if (m_requested.contains(id))
             continue;
         const Thumb* have = m_thumbnails.object(id);
-        if (have && !have->degraded && have->pixmap.width() >= m_cellPixels)
+        if (have && !have->degraded && have->cellPixels == m_cellPixels)
             continue;
         m_requested.insert(id);
         ++m_requestsMade;
@@ -166,7 +167,7 @@ void QMPhotoGridModel::deliver(const QString& identifier, const QImage& image, b
     const Thumb* have = m_thumbnails.object(identifier);
     if (degraded && have && !have->degraded)
         return;
-    auto* thumb = new Thumb {cellPixmap(image, m_cellPixels), degraded};
+    auto* thumb = new Thumb {cellPixmap(image, m_cellPixels), degraded, m_cellPixels};
     const int cost = std::max<qint64>(1, qint64(thumb->pixmap.width()) * thumb->pixmap.height() * 4 / 1024);
     m_thumbnails.insert(identifier, thumb, cost);
     const QModelIndex at = index(*row);

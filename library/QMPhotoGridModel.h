@@ -55,6 +55,7 @@ private:
     struct Thumb {
         QPixmap pixmap;
         bool degraded = false;
+        int cellPixels = 0;  // the cell size it was cut for (a small photo gives a smaller pixmap)
     };
     void deliver(const QString& identifier, const QImage& image, bool degraded);
     QString identifierAt(int row) const;
