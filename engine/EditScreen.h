@@ -15,6 +15,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class EditScreen {
@@ -48,4 +49,16 @@ public:
     virtual void setPreviewHidden(bool hidden) = 0;
 
     virtual void showErrorStatus(const QString& text) = 0;
+
+    // HD. The scanning effect over the photo while a run works on it.
+    virtual void startScanning() = 0;
+    virtual void stopScanning() = 0;
+    // A status text that informs rather than reports a failure.
+    virtual void showInfoStatus(const QString& text) = 0;
+    // An alert with a single default action and no other way out; `action`
+    // runs on the main thread when the action is chosen.
+    virtual void presentAlert(const QString& title, const QString& message, const QString& actionTitle,
+                              std::function<void()> action) = 0;
+    // The notice a tool tap gets while a run is in progress.
+    virtual void showBusyNotice() = 0;
 };

@@ -147,7 +147,7 @@ void EditSession::startErase(BrushMode tool, const QString& missingMaskText)
         const RegionResult result = worker(request);
         if (!result.ok())
             return {{}, result.error.isEmpty() ? kEraseFailed : result.error};
-        session.commitResult(result.composite, Patch{result.patch, result.mergeRect});
+        session.commitResult(result.composite, Patch{result.patch, result.mergeRect, result.patchMask});
         return {result.composite, {}};
     });
 }
@@ -220,6 +220,7 @@ QString EditSession::commitResult(const QImage& composite, const std::optional<P
     if (patch) {
         m_croppedImage = patch->image;
         m_toMergeRect = patch->rect;
+        m_mergeMask = patch->mask;
     }
     m_inputImage = composite;
     const QString name = newEntryName();
@@ -303,7 +304,7 @@ QImage EditSession::loadHistoryImageAt(const QString& path) const
 EditSession::PatchState EditSession::patchState() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return {m_croppedImage, m_toMergeRect, m_inputImage};
+    return {m_croppedImage, m_toMergeRect, m_inputImage, m_mergeMask};
 }
 
 QStringList EditSession::imagesSoFar() const

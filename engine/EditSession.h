@@ -35,10 +35,12 @@ public:
     using RegionWorker = std::function<RegionResult(const RegionRequest&)>;
     using ModeChooser = std::function<InpaintingMode()>;
 
-    // The patch of the most recent erase and where it went (image points).
+    // The patch of the most recent erase, where it went (image points) and
+    // the coverage it was written with (null: written whole).
     struct Patch {
         QImage image;
         QRectF rect;
+        QImage mask;
     };
 
     // A snapshot, taken under the lock, of what HD works from.
@@ -46,6 +48,7 @@ public:
         std::optional<QImage> croppedImage;
         std::optional<QRectF> toMergeRect;
         QImage inputImage;
+        QImage mergeMask;  // the last patch's coverage; null when written whole
     };
 
     // What a background job gives back: the composite it committed, or why it
@@ -128,6 +131,7 @@ private:
     QImage m_inputImage;
     std::optional<QImage> m_croppedImage;
     std::optional<QRectF> m_toMergeRect;
+    QImage m_mergeMask;
     InpaintingMode m_inpaintMode = InpaintingMode::cropROI;
     BrushMode m_brushMode = BrushMode::brush;
 

@@ -29,6 +29,8 @@ struct RegionResult {
     QImage composite;     // the whole new image, at the input's scale
     QImage patch;         // what was written under mergeRect
     QRectF mergeRect;     // where, in image points
+    QImage patchMask;     // how much of each patch pixel came from the network
+                          // (Grayscale8, the patch's pixel size); null = all of it
     QString error;
 
     bool ok() const { return error.isEmpty() && !composite.isNull(); }

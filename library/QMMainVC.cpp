@@ -1,5 +1,6 @@
 #include "library/QMMainVC.h"
 
+#include "edit/QMEditVC.h"
 #include "engine/Log.h"
 #include "library/LoadingShimmer.h"
 #include "library/QMAlbumLIstVC.h"
@@ -32,13 +33,19 @@
 using namespace photos;
 
 const QString QMMainVC::kReviewPopShowedKey = QStringLiteral("reviewPopShowed");
-const QString QMMainVC::kSaveCountKey = QStringLiteral("saveCount");
 
 namespace {
 
+ViewController* makeEditScreen(const QMAssertRef& record)
+{
+    auto* edit = new QMEditVC;
+    edit->asset = record->asset;
+    return edit;
+}
+
 QMMainVC::EditScreenFactory& editFactory()
 {
-    static QMMainVC::EditScreenFactory factory;
+    static QMMainVC::EditScreenFactory factory = makeEditScreen;
     return factory;
 }
 
@@ -65,7 +72,7 @@ std::shared_ptr<PhotoLibrary> defaultOpenLibrary(const QString& folder)
 
 void QMMainVC::setEditScreenFactory(EditScreenFactory factory)
 {
-    editFactory() = std::move(factory);
+    editFactory() = factory ? std::move(factory) : QMMainVC::EditScreenFactory(makeEditScreen);
 }
 
 QMMainVC::QMMainVC(std::shared_ptr<PhotoLibrary> library, QWidget* parent)
@@ -543,13 +550,19 @@ void QMMainVC::didSelectItem(int row)
         qmLog(QStringLiteral("The edit screen is not available."));
         return;
     }
+    // The edit screen works on this screen's library and settings, which
+    // need not be the process-wide ones.
+    if (auto* editVC = qobject_cast<QMEditVC*>(edit)) {
+        editVC->setLibrary(m_library);
+        editVC->setUserDefaults(m_defaults);
+    }
     nav->pushViewController(edit, true);
 }
 
 void QMMainVC::viewDidAppear(bool animated)
 {
     ViewController::viewDidAppear(animated);
-    if (!m_defaults || m_defaults->integerForKey(kSaveCountKey) < 1)
+    if (!m_defaults || m_defaults->integerForKey(QMEditVC::kSaveCountKey) < 1)
         return;
     if (m_defaults->boolForKey(kReviewPopShowedKey))
         return;

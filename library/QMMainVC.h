@@ -41,12 +41,13 @@ class UserDefaults;
 class QMMainVC : public ViewController, public photos::PhotoLibraryChangeObserver {
     Q_OBJECT
 public:
-    // The user-defaults keys this screen reads: the flag it sets once the
-    // rating was asked for, and the count of successful saves kept by saving.
+    // The flag it sets in the user defaults once the rating was asked for
+    // (the count of successful saves it reads is the edit screen's).
     static const QString kReviewPopShowedKey;
-    static const QString kSaveCountKey;
 
-    // Makes the edit screen for a record; nullptr while no edit screen is built in.
+    // Makes the edit screen for a record (by default a QMEditVC on this
+    // screen's library and user defaults); an empty factory restores that.
+    // A factory may answer nullptr: nothing opens.
     using EditScreenFactory = std::function<ViewController*(const QMAssertRef& record)>;
     static void setEditScreenFactory(EditScreenFactory factory);
 

@@ -271,5 +271,17 @@
         <source>Not Now</source>
         <translation>Not Now</translation>
     </message>
+    <message id="edit_open_failed">
+        <source>This photo could not be opened.</source>
+        <translation>This photo could not be opened.</translation>
+    </message>
+    <message id="edit_nothing_to_save">
+        <source>There is no photo on screen to save yet.</source>
+        <translation>There is no photo on screen to save yet.</translation>
+    </message>
+    <message id="edit_save_failed">
+        <source>The photo could not be saved.</source>
+        <translation>The photo could not be saved.</translation>
+    </message>
 </context>
 </TS>

@@ -271,5 +271,17 @@
         <source>Not Now</source>
         <translation>以后再说</translation>
     </message>
+    <message id="edit_open_failed">
+        <source>This photo could not be opened.</source>
+        <translation>无法打开这张照片。</translation>
+    </message>
+    <message id="edit_nothing_to_save">
+        <source>There is no photo on screen to save yet.</source>
+        <translation>屏幕上还没有可保存的照片。</translation>
+    </message>
+    <message id="edit_save_failed">
+        <source>The photo could not be saved.</source>
+        <translation>无法保存照片。</translation>
+    </message>
 </context>
 </TS>

@@ -9,6 +9,7 @@
 #include "library/QMPhotoGridLayout.h"
 #include "library/QMPhotoGridModel.h"
 #include "library/QMPhotoGridView.h"
+#include "edit/QMEditVC.h"
 #include "platform/ui/ViewTag.h"
 #include "shell/QMResources.h"
 
@@ -296,14 +297,14 @@ TEST_F(MainGrid, ReviewPromptOnceAfterFirstSave)
     };
     b.vc->notifyDidAppear(false);
     EXPECT_EQ(prompts(), 0);  // nothing saved yet
-    b.defaults->setInteger(QMMainVC::kSaveCountKey, 1);
+    b.defaults->setInteger(QMEditVC::kSaveCountKey, 1);
     b.vc->notifyDidAppear(false);
     ASSERT_EQ(prompts(), 1);
     EXPECT_TRUE(b.defaults->boolForKey(QMMainVC::kReviewPopShowedKey));
     auto* box = b.window->findChild<QMessageBox*>(QStringLiteral("reviewPrompt"));
     QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("reviewLater")), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return prompts() == 0; }));
-    b.defaults->setInteger(QMMainVC::kSaveCountKey, 2);
+    b.defaults->setInteger(QMEditVC::kSaveCountKey, 2);
     b.vc->notifyDidAppear(false);
     EXPECT_EQ(prompts(), 0);
 
@@ -319,6 +320,7 @@ TEST_F(MainGrid, ClickOrEnterOpensEditScreenForThatPhoto)
     b.open(3);
     ASSERT_TRUE(b.waitRows(3));
     QStringList opened;
+    // A stand-in screen records the choice; the real edit screen has its own tests.
     QMMainVC::setEditScreenFactory([&](const QMAssertRef& record) {
         opened << record->asset->localIdentifier;
         return new ViewController;
@@ -335,7 +337,16 @@ TEST_F(MainGrid, ClickOrEnterOpensEditScreenForThatPhoto)
     QTest::keyClick(grid, Qt::Key_Right);
     QTest::keyClick(grid, Qt::Key_Return);
     EXPECT_EQ(opened, (QStringList{"c.jpg", "b.jpg"}));
+    b.nav->popViewController(false);
     QMMainVC::setEditScreenFactory({});
+    // By default the edit screen itself, on the grid's library.
+    QTest::keyClick(grid, Qt::Key_Return);
+    ASSERT_EQ(b.nav->viewControllers().size(), 2);
+    auto* edit = qobject_cast<QMEditVC*>(b.nav->topViewController());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->asset->localIdentifier, QStringLiteral("b.jpg"));
+    b.nav->popViewController(false);
+    testsupport::waitUntil([] { return false; }, 200);
 }
 
 TEST(PhotoGridLayout, SizesAndHitTesting)
