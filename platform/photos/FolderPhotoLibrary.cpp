@@ -363,6 +363,30 @@ void FolderPhotoLibrary::presentLimitedLibraryPicker(QWidget* parent)
     notifyObservers(true);
 }
 
+void FolderPhotoLibrary::reconsiderAuthorization(QWidget* parent, AuthorizationHandler handler)
+{
+    // A missing root cannot be granted anything; the answer says so.
+    if (access().status != AuthorizationStatus::Restricted) {
+        switch (m_config.prompt(m_config.root)) {
+        case PhotoAccessPrompt::Choice::AllowAll:
+            storeDecision(AuthorizationStatus::Authorized, {});
+            break;
+        case PhotoAccessPrompt::Choice::DontAllow:
+            storeDecision(AuthorizationStatus::Denied, {});
+            break;
+        case PhotoAccessPrompt::Choice::SelectPhotos: {
+            const QStringList ids = identifiersForPaths(m_config.picker(m_config.root, parent));
+            storeDecision(AuthorizationStatus::Limited, QSet<QString>(ids.begin(), ids.end()));
+            break;
+        }
+        case PhotoAccessPrompt::Choice::Undecided:
+            break;  // closed: the earlier decision stands
+        }
+    }
+    if (handler)
+        handler(authorizationStatus(AccessLevel::ReadWrite));
+}
+
 QSet<QString> FolderPhotoLibrary::limitedIdentifiers() const
 {
     return access().limited;

@@ -68,6 +68,7 @@ public:
     void requestAuthorization(AuthorizationHandler handler) override;
     void requestAuthorization(AccessLevel level, AuthorizationHandler handler) override;
     void presentLimitedLibraryPicker(QWidget* parent) override;
+    void reconsiderAuthorization(QWidget* parent, AuthorizationHandler handler) override;
 
     QList<PhotoAssetCollection> fetchAssetCollections(CollectionType type, qint64 subtype) override;
     QList<PhotoAssetCollection> fetchTopLevelUserCollections() override;

@@ -46,6 +46,15 @@ public:
     virtual void requestAuthorization(AccessLevel level, AuthorizationHandler handler) = 0;
     // Lets the user add photos to a limited selection (main thread).
     virtual void presentLimitedLibraryPicker(QWidget* parent) = 0;
+    // The access settings: asks again even when decided (main thread) and
+    // calls the handler there with the read-write status afterwards. A
+    // library that cannot ask again answers with its current status.
+    virtual void reconsiderAuthorization(QWidget* parent, AuthorizationHandler handler)
+    {
+        Q_UNUSED(parent);
+        if (handler)
+            handler(authorizationStatus(AccessLevel::ReadWrite));
+    }
 
     virtual QList<PhotoAssetCollection> fetchAssetCollections(CollectionType type, qint64 subtype) = 0;
     virtual QList<PhotoAssetCollection> fetchTopLevelUserCollections() = 0;

@@ -159,25 +159,49 @@
         <source>Third-Party Notices</source>
         <translation>Third-Party Notices</translation>
     </message>
-    <message id="edit_open_failed">
-        <source>This photo could not be opened.</source>
-        <translation>This photo could not be opened.</translation>
+    <message id="photos_access_prompt_title">
+        <source>Photo access</source>
+        <translation>Photo access</translation>
     </message>
-    <message id="edit_nothing_to_save">
-        <source>There is no photo on screen to save yet.</source>
-        <translation>There is no photo on screen to save yet.</translation>
+    <message id="photos_access_prompt_message">
+        <source>Quillmo would like to access the photos in %1. It reads them to show and edit them, and saves edited copies beside them; originals are never changed.</source>
+        <translation>Quillmo would like to access the photos in %1. It reads them to show and edit them, and saves edited copies beside them; originals are never changed.</translation>
     </message>
-    <message id="edit_save_failed">
-        <source>The photo could not be saved.</source>
-        <translation>The photo could not be saved.</translation>
+    <message id="photos_access_allow_all">
+        <source>Allow access to all photos</source>
+        <translation>Allow access to all photos</translation>
+    </message>
+    <message id="photos_access_select">
+        <source>Select photos…</source>
+        <translation>Select photos…</translation>
+    </message>
+    <message id="photos_access_deny">
+        <source>Don't allow</source>
+        <translation>Don't allow</translation>
+    </message>
+    <message id="photos_picker_title">
+        <source>Select photos</source>
+        <translation>Select photos</translation>
+    </message>
+    <message id="photos_album_recents">
+        <source>Recents</source>
+        <translation>Recents</translation>
+    </message>
+    <message id="photos_album_screenshots">
+        <source>Screenshots</source>
+        <translation>Screenshots</translation>
+    </message>
+    <message id="photos_album_hidden">
+        <source>Hidden</source>
+        <translation>Hidden</translation>
+    </message>
+    <message id="photos_album_recently_deleted">
+        <source>Recently Deleted</source>
+        <translation>Recently Deleted</translation>
     </message>
     <message id="photos_error_access_denied">
         <source>Quillmo is not allowed to add photos to your library. Allow photo access in Settings.</source>
         <translation>Quillmo is not allowed to add photos to your library. Allow photo access in Settings.</translation>
-    </message>
-    <message id="photos_error_no_access_to_photo">
-        <source>Quillmo has no access to this photo.</source>
-        <translation>Quillmo has no access to this photo.</translation>
     </message>
     <message id="photos_error_no_image_data">
         <source>There is no image to save.</source>
@@ -190,6 +214,74 @@
     <message id="photos_error_write_failed">
         <source>Could not save the photo: %1</source>
         <translation>Could not save the photo: %1</translation>
+    </message>
+    <message id="photos_error_no_access_to_photo">
+        <source>Quillmo has no access to this photo.</source>
+        <translation>Quillmo has no access to this photo.</translation>
+    </message>
+    <message id="album_default_name">
+        <source>Default</source>
+        <translation>Default</translation>
+    </message>
+    <message id="library_missing_title">
+        <source>The photo folder can’t be opened</source>
+        <translation>The photo folder can’t be opened</translation>
+    </message>
+    <message id="library_missing_detail">
+        <source>“%1” is missing, or Quillmo is not allowed to read it. Choose another folder to see your photos.</source>
+        <translation>“%1” is missing, or Quillmo is not allowed to read it. Choose another folder to see your photos.</translation>
+    </message>
+    <message id="library_choose_folder">
+        <source>Choose Folder…</source>
+        <translation>Choose Folder…</translation>
+    </message>
+    <message id="library_choose_folder_title">
+        <source>Choose a Photo Folder</source>
+        <translation>Choose a Photo Folder</translation>
+    </message>
+    <message id="library_access_needed">
+        <source>Quillmo needs access to your photos</source>
+        <translation>Quillmo needs access to your photos</translation>
+    </message>
+    <message id="library_access_detail">
+        <source>Allow access to the photos in “%1” to open and edit them.</source>
+        <translation>Allow access to the photos in “%1” to open and edit them.</translation>
+    </message>
+    <message id="library_allow_access">
+        <source>Allow Access…</source>
+        <translation>Allow Access…</translation>
+    </message>
+    <message id="library_empty_title">
+        <source>No photos here yet</source>
+        <translation>No photos here yet</translation>
+    </message>
+    <message id="library_empty_detail">
+        <source>Add photos to “%1”, or choose another folder.</source>
+        <translation>Add photos to “%1”, or choose another folder.</translation>
+    </message>
+    <message id="review_title">
+        <source>Enjoying Quillmo?</source>
+        <translation>Enjoying Quillmo?</translation>
+    </message>
+    <message id="review_message">
+        <source>If Quillmo helped you, would you rate it? It only takes a moment and helps others find it.</source>
+        <translation>If Quillmo helped you, would you rate it? It only takes a moment and helps others find it.</translation>
+    </message>
+    <message id="review_later">
+        <source>Not Now</source>
+        <translation>Not Now</translation>
+    </message>
+    <message id="edit_open_failed">
+        <source>This photo could not be opened.</source>
+        <translation>This photo could not be opened.</translation>
+    </message>
+    <message id="edit_nothing_to_save">
+        <source>There is no photo on screen to save yet.</source>
+        <translation>There is no photo on screen to save yet.</translation>
+    </message>
+    <message id="edit_save_failed">
+        <source>The photo could not be saved.</source>
+        <translation>The photo could not be saved.</translation>
     </message>
 </context>
 </TS>

@@ -159,6 +159,118 @@
         <source>Third-Party Notices</source>
         <translation>第三方声明</translation>
     </message>
+    <message id="photos_access_prompt_title">
+        <source>Photo access</source>
+        <translation>照片访问</translation>
+    </message>
+    <message id="photos_access_prompt_message">
+        <source>Quillmo would like to access the photos in %1. It reads them to show and edit them, and saves edited copies beside them; originals are never changed.</source>
+        <translation>Quillmo 想要访问 %1 中的照片。它会读取照片以显示和编辑，并将编辑后的副本保存在旁边；原始照片永远不会被修改。</translation>
+    </message>
+    <message id="photos_access_allow_all">
+        <source>Allow access to all photos</source>
+        <translation>允许访问所有照片</translation>
+    </message>
+    <message id="photos_access_select">
+        <source>Select photos…</source>
+        <translation>选择照片…</translation>
+    </message>
+    <message id="photos_access_deny">
+        <source>Don't allow</source>
+        <translation>不允许</translation>
+    </message>
+    <message id="photos_picker_title">
+        <source>Select photos</source>
+        <translation>选择照片</translation>
+    </message>
+    <message id="photos_album_recents">
+        <source>Recents</source>
+        <translation>最近项目</translation>
+    </message>
+    <message id="photos_album_screenshots">
+        <source>Screenshots</source>
+        <translation>截屏</translation>
+    </message>
+    <message id="photos_album_hidden">
+        <source>Hidden</source>
+        <translation>已隐藏</translation>
+    </message>
+    <message id="photos_album_recently_deleted">
+        <source>Recently Deleted</source>
+        <translation>最近删除</translation>
+    </message>
+    <message id="photos_error_access_denied">
+        <source>Quillmo is not allowed to add photos to your library. Allow photo access in Settings.</source>
+        <translation>Quillmo 无权向您的照片库添加照片。请在设置中允许访问照片。</translation>
+    </message>
+    <message id="photos_error_no_image_data">
+        <source>There is no image to save.</source>
+        <translation>没有可保存的图像。</translation>
+    </message>
+    <message id="photos_error_folder_not_writable">
+        <source>Could not save the photo: the folder %1 cannot be written (%2).</source>
+        <translation>无法保存照片：文件夹 %1 无法写入（%2）。</translation>
+    </message>
+    <message id="photos_error_write_failed">
+        <source>Could not save the photo: %1</source>
+        <translation>无法保存照片：%1</translation>
+    </message>
+    <message id="photos_error_no_access_to_photo">
+        <source>Quillmo has no access to this photo.</source>
+        <translation>Quillmo 无权访问此照片。</translation>
+    </message>
+    <message id="album_default_name">
+        <source>Default</source>
+        <translation>默认</translation>
+    </message>
+    <message id="library_missing_title">
+        <source>The photo folder can’t be opened</source>
+        <translation>无法打开照片文件夹</translation>
+    </message>
+    <message id="library_missing_detail">
+        <source>“%1” is missing, or Quillmo is not allowed to read it. Choose another folder to see your photos.</source>
+        <translation>“%1”不存在，或 Quillmo 无权读取它。请选择其他文件夹以查看您的照片。</translation>
+    </message>
+    <message id="library_choose_folder">
+        <source>Choose Folder…</source>
+        <translation>选择文件夹…</translation>
+    </message>
+    <message id="library_choose_folder_title">
+        <source>Choose a Photo Folder</source>
+        <translation>选择照片文件夹</translation>
+    </message>
+    <message id="library_access_needed">
+        <source>Quillmo needs access to your photos</source>
+        <translation>Quillmo 需要访问您的照片</translation>
+    </message>
+    <message id="library_access_detail">
+        <source>Allow access to the photos in “%1” to open and edit them.</source>
+        <translation>允许访问“%1”中的照片，以便打开和编辑它们。</translation>
+    </message>
+    <message id="library_allow_access">
+        <source>Allow Access…</source>
+        <translation>允许访问…</translation>
+    </message>
+    <message id="library_empty_title">
+        <source>No photos here yet</source>
+        <translation>这里还没有照片</translation>
+    </message>
+    <message id="library_empty_detail">
+        <source>Add photos to “%1”, or choose another folder.</source>
+        <translation>请向“%1”添加照片，或选择其他文件夹。</translation>
+    </message>
+    <message id="review_title">
+        <source>Enjoying Quillmo?</source>
+        <translation>喜欢 Quillmo 吗？</translation>
+    </message>
+    <message id="review_message">
+        <source>If Quillmo helped you, would you rate it? It only takes a moment and helps others find it.</source>
+        <translation>如果 Quillmo 对您有帮助，能否为它评分？只需片刻，还能帮助更多人发现它。</translation>
+    </message>
+    <message id="review_later">
+        <source>Not Now</source>
+        <translation>以后再说</translation>
+    </message>
     <message id="edit_open_failed">
         <source>This photo could not be opened.</source>
         <translation>无法打开这张照片。</translation>
@@ -170,26 +282,6 @@
     <message id="edit_save_failed">
         <source>The photo could not be saved.</source>
         <translation>无法保存照片。</translation>
-    </message>
-    <message id="photos_error_access_denied">
-        <source>Quillmo is not allowed to add photos to your library. Allow photo access in Settings.</source>
-        <translation>Quillmo 无权向照片库添加照片。请在设置中允许访问照片。</translation>
-    </message>
-    <message id="photos_error_no_access_to_photo">
-        <source>Quillmo has no access to this photo.</source>
-        <translation>Quillmo 无权访问这张照片。</translation>
-    </message>
-    <message id="photos_error_no_image_data">
-        <source>There is no image to save.</source>
-        <translation>没有可保存的图像。</translation>
-    </message>
-    <message id="photos_error_folder_not_writable">
-        <source>Could not save the photo: the folder %1 cannot be written (%2).</source>
-        <translation>无法保存照片：文件夹 %1 不可写入（%2）。</translation>
-    </message>
-    <message id="photos_error_write_failed">
-        <source>Could not save the photo: %1</source>
-        <translation>无法保存照片：%1</translation>
     </message>
 </context>
 </TS>
