@@ -2,11 +2,11 @@
 
 #include "edit/QMEditVC.h"
 #include "platform/ui/NavigationController.h"
-#include "shell/QMPlaceholderVC.h"
+#include "library/QMMainVC.h"
 
 ViewController* QMShellScreens::makeRootScreen()
 {
-    return new QMPlaceholderVC;
+    return new QMMainVC;
 }
 
 void QMShellScreens::openPhotoFile(NavigationController* stack, const QString& path)

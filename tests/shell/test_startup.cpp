@@ -9,7 +9,8 @@
 #include "shell/QMAboutVC.h"
 #include "shell/QMCommandLine.h"
 #include "shell/QMNavigationRules.h"
-#include "shell/QMPlaceholderVC.h"
+#include "library/QMMainVC.h"
+#include "platform/photos/FolderPhotoLibrary.h"
 #include "shell/QMSettingVC.h"
 #include "shell/SceneDelegate.h"
 
@@ -87,12 +88,31 @@ TEST(AppDelegate, KeepsTheChosenLibraryAndLeavesItAloneOtherwise)
 
 class SceneTest : public ::testing::Test {
 protected:
+    // The root grid reads the shared photo library: give it an empty
+    // temporary one so that nothing here looks at the real Pictures folder.
     void SetUp() override
     {
         NavigationController::setTransitionDuration(0);
         QMNavigationRules::install();
+        ASSERT_TRUE(m_dir.isValid());
+        QDir(m_dir.path()).mkpath("Pictures");
+        photos::FolderPhotoLibrary::Config config;
+        config.root = m_dir.filePath("Pictures");
+        config.settingsPath = m_dir.filePath("access.ini");
+        config.watch = false;
+        config.prompt = [](const QString&) { return photos::PhotoAccessPrompt::Choice::AllowAll; };
+        m_library = std::make_shared<photos::FolderPhotoLibrary>(config);
+        photos::PhotoLibrary::setShared(m_library);
     }
-    void TearDown() override { NavigationController::setTransitionDuration(300); }
+    void TearDown() override
+    {
+        NavigationController::setTransitionDuration(300);
+        photos::PhotoLibrary::setShared(nullptr);
+        m_library->waitForIdle();
+    }
+
+    QTemporaryDir m_dir;
+    std::shared_ptr<photos::FolderPhotoLibrary> m_library;
 };
 
 TEST_F(SceneTest, NoScreenBuildsNothingAndClearsNothing)
@@ -124,7 +144,7 @@ TEST_F(SceneTest, OneWindowWithTheRootStackAndTheStoreClearedAfterShowing)
     ASSERT_NE(scene.rootNavigation(), nullptr);
     EXPECT_EQ(scene.rootNavigation()->window(), window);
     ASSERT_EQ(scene.rootNavigation()->viewControllers().size(), 1);
-    EXPECT_NE(qobject_cast<QMPlaceholderVC*>(scene.rootNavigation()->viewControllers().first()), nullptr);
+    EXPECT_NE(qobject_cast<QMMainVC*>(scene.rootNavigation()->viewControllers().first()), nullptr);
 
     ASSERT_TRUE(scene.hasStartedClearing());
     scene.clearingTask().waitForFinished();
@@ -155,7 +175,8 @@ TEST_F(SceneTest, BackOnlyAboveTheRootOnEveryStackEvenWithACustomBackButton)
     EXPECT_EQ(root->viewControllers().size(), 1);
 
     // The settings stack, presented by the root screen's button.
-    auto* placeholder = qobject_cast<QMPlaceholderVC*>(root->viewControllers().first());
+    auto* placeholder = qobject_cast<QMMainVC*>(root->viewControllers().first());
+    ASSERT_NE(placeholder, nullptr);
     ASSERT_TRUE(testsupport::waitUntil([&] { return placeholder->settingBtn() != nullptr; }));
     placeholder->settingBtn()->click();
     NavigationController* sheet = root->presentedController();
