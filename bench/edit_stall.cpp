@@ -192,13 +192,16 @@ Pass erase(QMEditVC* vc)
     pass.workMs = meter.longestCpuMs();
 
     meter.start();
+    // The history image is read on the pool; the pass ends once it is shown.
     vc->session()->undoRedo(true);
+    pumpUntil([&] { return !vc->session()->historyLoadPending(); }, 10000);
     pumpUntil([&] { return vc->previewImageView()->isDisplayCurrent(); }, 10000);
     pumpFor(20);
     meter.stop();
     pass.undoStallMs = meter.longestMs();
     pass.undoWorkMs = meter.longestCpuMs();
     vc->session()->undoRedo(false);
+    pumpUntil([&] { return !vc->session()->historyLoadPending(); }, 10000);
     return pass;
 }
 
