@@ -15,6 +15,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
 
@@ -398,28 +399,56 @@ TEST_F(SessionTest, QuickUndoRedoPressesEndOnTheLastEntrysImage)
     EXPECT_EQ(worker->calls(), 2);
 }
 
-// The opened photo is written on the pool; a run started at once must not
-// commit its entry before it, or an undo could find no file.
-TEST_F(SessionTest, OpenThenImmediateRunWritesTheOpenedPhotoFirst)
+// The opened photo is written on the pool; an entry committed right after
+// must not reach the store before it, or an undo could find no file. The
+// store logs each write, in the order they happen.
+TEST_F(SessionTest, TheOpenedPhotoIsWrittenBeforeTheNextEntry)
 {
-    // Large enough that its encode outlasts the erase by far.
-    session->openImage(testsupport::patternImage(2400, 1800));
-    worker->results << resultOf(Qt::green);
-    session->run();
-    ASSERT_TRUE(testsupport::waitUntil(idle));
+    struct Case {
+        const char* what;
+        bool poolBusy;  // the write cannot start before the commit comes
+    };
+    for (const Case& c : {Case{"run at once", false}, Case{"commit while the pool is busy", true}}) {
+        SCOPED_TRACE(c.what);
+        session = EditSession::create(
+            screen, [w = worker](const RegionRequest& r) { return (*w)(r); },
+            [] { return InpaintingMode::cropROI; });
+        QSemaphore blockers;
+        const int busyThreads = c.poolBusy ? QThreadPool::globalInstance()->maxThreadCount() : 0;
+        std::atomic<int> blocked{0};
+        for (int i = 0; i < busyThreads; ++i)
+            QThreadPool::globalInstance()->start([&] {
+                ++blocked;
+                blockers.acquire();
+            });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return blocked == busyThreads; }));
 
-    const QStringList ab = session->imagesSoFar();
-    ASSERT_EQ(ab.size(), 2);
-    const QFileInfo first(QMFileManager::shared().pathForEntry(ab[0]));
-    const QFileInfo second(QMFileManager::shared().pathForEntry(ab[1]));
-    ASSERT_TRUE(first.exists());
-    ASSERT_TRUE(second.exists());
-    EXPECT_LE(first.lastModified(), second.lastModified());
+        CaptureStdout();
+        // Large enough that its encode outlasts the erase by far.
+        session->openImage(testsupport::patternImage(2400, 1800));
+        if (c.poolBusy) {
+            session->commitResult(testsupport::solidImage(2400, 1800, Qt::green));
+            blockers.release(busyThreads);
+        } else {
+            worker->results << resultOf(Qt::green);
+            session->run();
+            ASSERT_TRUE(testsupport::waitUntil(idle));
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        const QString log = QString::fromStdString(GetCapturedStdout());
 
-    session->undoRedo(true);
-    settle();
-    EXPECT_EQ(fake->displayed.size(), QSize(2400, 1800));
-    EXPECT_TRUE(fake->errors.isEmpty());
+        const QStringList ab = session->imagesSoFar();
+        ASSERT_EQ(ab.size(), 2);
+        const qsizetype first = log.indexOf(QStringLiteral("Image ") + ab[0] + QStringLiteral(" saved"));
+        const qsizetype second = log.indexOf(QStringLiteral("Image ") + ab[1] + QStringLiteral(" saved"));
+        EXPECT_GE(first, 0);
+        EXPECT_GT(second, first);
+
+        session->undoRedo(true);
+        settle();
+        EXPECT_EQ(fake->displayed.size(), QSize(2400, 1800));
+        EXPECT_TRUE(fake->errors.isEmpty());
+    }
 }
 
 TEST_F(SessionTest, AFailedRunReturnsToIdleKeepingTheSelection)
