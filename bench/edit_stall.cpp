@@ -9,7 +9,8 @@
 // own work; on a loaded machine the stall also holds the time other threads
 // kept the cores). Passes: the photo as the library delivers it for editing
 // (twice), and the full 12-megapixel image handed to the session directly.
-// Undo (a history file read back) is timed as well.
+// Undo is timed as well, from the press until the history image read back
+// on the pool is on screen.
 //
 //   bench_edit_stall [--models DIR]   (DIR: where the .onnx files are; the
 //                                      default search path otherwise)
