@@ -9,7 +9,8 @@
 // own work; on a loaded machine the stall also holds the time other threads
 // kept the cores). Passes: the photo as the library delivers it for editing
 // (twice), and the full 12-megapixel image handed to the session directly.
-// Undo (a history file read back) is timed as well.
+// Undo is timed as well, from the press until the history image read back
+// on the pool is on screen.
 //
 //   bench_edit_stall [--models DIR]   (DIR: where the .onnx files are; the
 //                                      default search path otherwise)
@@ -192,13 +193,16 @@ Pass erase(QMEditVC* vc)
     pass.workMs = meter.longestCpuMs();
 
     meter.start();
+    // The history image is read on the pool; the pass ends once it is shown.
     vc->session()->undoRedo(true);
+    pumpUntil([&] { return !vc->session()->historyLoadPending(); }, 10000);
     pumpUntil([&] { return vc->previewImageView()->isDisplayCurrent(); }, 10000);
     pumpFor(20);
     meter.stop();
     pass.undoStallMs = meter.longestMs();
     pass.undoWorkMs = meter.longestCpuMs();
     vc->session()->undoRedo(false);
+    pumpUntil([&] { return !vc->session()->historyLoadPending(); }, 10000);
     return pass;
 }
 

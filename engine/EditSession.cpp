@@ -10,6 +10,7 @@
 #include <QImageReader>
 #include <QThreadPool>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 
@@ -64,7 +65,12 @@ void EditSession::openImage(const QImage& image)
     std::lock_guard<std::mutex> lock(m_mutex);
     const QString name = newEntryName();
     m_imagesSoFar.append(name);
-    QMFileManager::shared().saveImage(name, image);
+    // Encoding a large photo at full quality takes longer than a frame. The
+    // write keeps the session alive so that, should the screen close first,
+    // the destructor still finds and removes the file.
+    m_storeWrite = QtConcurrent::run(QThreadPool::globalInstance(), [self = shared_from_this(), name, image] {
+        QMFileManager::shared().saveImage(name, image);
+    });
 }
 
 void EditSession::selectTool(int tool)
@@ -121,9 +127,11 @@ void EditSession::startErase(BrushMode tool, const QString& missingMaskText)
         return;
     }
     // After an unreadable history file the display is empty: there is nothing
-    // to erase on, and a run would only record an empty entry.
+    // to erase on, and a run would only record an empty entry. While an undo
+    // or redo image is still being read, the display is the image before it;
+    // erasing on that would bring an undone state back.
     const QImage displayed = screen->displayedImage();
-    if (displayed.isNull()) {
+    if (displayed.isNull() || historyLoadPending()) {
         screen->stopPulsing(mode);
         screen->showErrorStatus(kNoImageToErase);
         return;
@@ -155,7 +163,7 @@ void EditSession::startErase(BrushMode tool, const QString& missingMaskText)
 bool EditSession::startJob(Job job, std::function<void()> onFinished)
 {
     auto& busy = QMUtiValues::shared().isProcessingImg;
-    if (busy)
+    if (busy || historyLoadPending())
         return false;
     busy = true;
     m_runMode = brushMode();
@@ -216,7 +224,16 @@ void EditSession::finishInpaint(const QImage& composite)
 
 QString EditSession::commitResult(const QImage& composite, const std::optional<Patch>& patch)
 {
+    // Waited for outside the lock, so that undo and redo are not held up.
+    QFuture<void> earlierWrite;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        earlierWrite = m_storeWrite;
+    }
+    earlierWrite.waitForFinished();
+
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_shownGeneration = ++m_generation;
     if (patch) {
         m_croppedImage = patch->image;
         m_toMergeRect = patch->rect;
@@ -231,27 +248,63 @@ QString EditSession::commitResult(const QImage& composite, const std::optional<P
 
 void EditSession::undoRedo(bool undo)
 {
-    bool changed = false;
-    QImage image;
+    QString name;
+    quint64 generation = 0;
+    QFuture<void> earlierWrite;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (undo && m_imagesSoFar.size() > 1) {
             m_redoimagesSoFar.append(m_imagesSoFar.takeLast());
-            image = loadHistoryImage(m_imagesSoFar.last());
-            changed = true;
+            name = m_imagesSoFar.last();
         } else if (!undo && !m_redoimagesSoFar.isEmpty()) {
-            image = loadHistoryImage(m_redoimagesSoFar.last());
+            name = m_redoimagesSoFar.last();
             m_imagesSoFar.append(m_redoimagesSoFar.takeLast());
-            changed = true;
         }
-        if (changed)
-            m_inputImage = image;
-    }
-    if (changed) {
-        if (const auto screen = m_screen.lock())
-            screen->setDisplayedImage(image);
+        if (!name.isEmpty()) {
+            generation = ++m_generation;
+            earlierWrite = m_storeWrite;
+        }
     }
     refreshHistoryControls();
+    if (name.isEmpty())
+        return;
+
+    const QString path = QMFileManager::shared().pathForEntry(name);
+    const qreal scale = m_scale;
+    std::weak_ptr<EditSession> weak = weak_from_this();
+    QThreadPool::globalInstance()->start([weak, earlierWrite, path, scale, generation]() mutable {
+        // Only the opened photo's file can still be on its way to disk.
+        earlierWrite.waitForFinished();
+        QImage image = path.isEmpty() ? QImage() : loadHistoryImageAt(path, scale);
+        if (image.isNull())
+            qmLog(QStringLiteral("Image not found."));
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak, generation, image = std::move(image)]() {
+                if (const auto session = weak.lock())
+                    session->historyImageArrived(generation, image);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void EditSession::historyImageArrived(quint64 generation, const QImage& image)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (generation != m_generation)
+            return;  // a later undo, redo or result has superseded it
+        m_inputImage = image;
+        m_shownGeneration = generation;
+    }
+    if (const auto screen = m_screen.lock())
+        screen->setDisplayedImage(image);
+}
+
+bool EditSession::historyLoadPending() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_shownGeneration != m_generation;
 }
 
 void EditSession::refreshHistoryControls()
@@ -279,16 +332,13 @@ void EditSession::compare(bool begin)
 QImage EditSession::loadHistoryImage(const QString& name) const
 {
     const QString path = QMFileManager::shared().pathForEntry(name);
-    QImage image = path.isEmpty() ? QImage() : loadHistoryImageAt(path);
-    if (image.isNull()) {
+    const QImage image = path.isEmpty() ? QImage() : loadHistoryImageAt(path, m_scale);
+    if (image.isNull())
         qmLog(QStringLiteral("Image not found."));
-        return {};
-    }
-    image.setDevicePixelRatio(m_scale);
     return image;
 }
 
-QImage EditSession::loadHistoryImageAt(const QString& path) const
+QImage EditSession::loadHistoryImageAt(const QString& path, qreal scale)
 {
     QFile file(path);
     if (!file.exists() || file.size() > kMaxHistoryFileBytes || !file.open(QIODevice::ReadOnly))
@@ -298,7 +348,10 @@ QImage EditSession::loadHistoryImageAt(const QString& path) const
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAllocationLimit(kAllocationLimitMb);
-    return reader.read();
+    QImage image = reader.read();
+    if (!image.isNull())
+        image.setDevicePixelRatio(scale);
+    return image;
 }
 
 EditSession::PatchState EditSession::patchState() const

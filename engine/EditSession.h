@@ -9,16 +9,25 @@
 // leaves history and store untouched, returns the screen to idle with the
 // selection kept, and says why through the screen's error status.
 //
-// Threads: everything runs on the main thread except a job's body. One mutex
-// serialises the fields that a job writes (inputImage, croppedImage,
-// toMergeRect, imagesSoFar and the store file) against undo and redo. The
-// process-wide busy flag keeps jobs from overlapping. Create it with create():
-// a running job holds the session strongly until its main-thread finish; the
-// session holds the screen weakly and skips it once it is gone.
+// Threads: everything runs on the main thread except a job's body, the store
+// write of the opened photo and the reading back of history images, which run
+// on the global pool so that the UI thread never waits on a file or a codec.
+// One mutex serialises the fields that a job writes (inputImage, croppedImage,
+// toMergeRect, imagesSoFar and the store file) against undo and redo. Store
+// writes are chained: a commit waits for the opened photo's write, so an
+// entry's file exists before anything could read it. Undo and redo move the
+// names at once and show the image when it has been read; each bumps a
+// generation so that only the newest read reaches the screen, and until it
+// has, runs are refused (the display is not yet the image they would erase
+// on). The process-wide busy flag keeps jobs from overlapping. Create it with
+// create(): a running job or a pending store write holds the session strongly
+// until it is done; the session holds the screen weakly and skips it once it
+// is gone.
 
 #include "engine/EditScreen.h"
 #include "engine/EraseTypes.h"
 
+#include <QFuture>
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -72,17 +81,25 @@ public:
     void run();
     void lassoRun();
     void rectangleRun();
+    // Moves the entry names and refreshes the controls now; the image is read
+    // on the pool and shown, with inputImage, when it arrives (if no later
+    // undo, redo or result has superseded it).
     void undoRedo(bool undo);
     void refreshHistoryControls();
     void compare(bool begin);
     void finishInpaint(const QImage& composite);
 
-    // The image of an entry as the store wrote it, at the photo's scale; a
-    // null image (and "Image not found." logged) when it cannot be read.
+    // Any thread: the image of an entry as the store wrote it, at the photo's
+    // scale; a null image (and "Image not found." logged) when it cannot be
+    // read. Blocks on the file and the decoder.
     QImage loadHistoryImage(const QString& name) const;
 
-    // Starts `job` on the global pool unless a run is in progress (then it
-    // returns false and does nothing). Sets the busy flag now; on the main
+    // True while an undo or redo image is being read and the screen still
+    // shows the previous one.
+    bool historyLoadPending() const;
+
+    // Starts `job` on the global pool unless a run is in progress or a history
+    // image is still being read (then it returns false and does nothing). Sets the busy flag now; on the main
     // thread afterwards, finishInpaint with the outcome's composite or, on
     // failure, stops the pulsing, keeps the selection, clears the flag and
     // shows the error. `onFinished` then runs on the main thread either way
@@ -91,7 +108,8 @@ public:
 
     // Any thread: records a result as a new history entry under the lock
     // (patch and rectangle when given, inputImage, a fresh entry name, the
-    // store file). Returns the entry name.
+    // store file), after any earlier store write of the session. A history
+    // image still being read is superseded. Returns the entry name.
     QString commitResult(const QImage& composite, const std::optional<Patch>& patch = std::nullopt);
 
     // Snapshots, any thread.
@@ -118,7 +136,8 @@ private:
 
     void startErase(BrushMode tool, const QString& missingMaskText);
     void finishJob(const JobOutcome& outcome, const std::function<void()>& onFinished);
-    QImage loadHistoryImageAt(const QString& path) const;
+    void historyImageArrived(quint64 generation, const QImage& image);
+    static QImage loadHistoryImageAt(const QString& path, qreal scale);
     static QString newEntryName();
 
     const std::weak_ptr<EditScreen> m_screen;
@@ -132,6 +151,12 @@ private:
     std::optional<QImage> m_croppedImage;
     std::optional<QRectF> m_toMergeRect;
     QImage m_mergeMask;
+    // The opened photo's store write; later writes and reads wait for it.
+    QFuture<void> m_storeWrite;
+    // Bumped by every undo, redo and result; a history image read for an
+    // older generation is dropped. Shown == current when nothing is pending.
+    quint64 m_generation = 0;
+    quint64 m_shownGeneration = 0;
     InpaintingMode m_inpaintMode = InpaintingMode::cropROI;
     BrushMode m_brushMode = BrushMode::brush;
 

@@ -274,15 +274,22 @@ TEST_F(EditScreenFixture, UndoRedoCompareAndHdDriveTheControls)
     EXPECT_FALSE(compare->isVisibleTo(vc));
     EXPECT_FALSE(hd->isVisibleTo(vc));
 
+    // The history image is read on the pool and shown when it arrives.
+    const auto loaded = [&] { return !vc->session()->historyLoadPending(); };
+    ASSERT_TRUE(waitUntil(loaded));
+    EXPECT_NE(vc->displayedImage(), erased);
+
     QTest::keyClick(vc, Qt::Key_Y, Qt::ControlModifier);  // redo
     EXPECT_EQ(vc->session()->imagesSoFar().size(), 2);
     EXPECT_TRUE(undo->isEnabled());
     EXPECT_FALSE(redo->isEnabled());
     EXPECT_TRUE(compare->isVisibleTo(vc));
+    ASSERT_TRUE(waitUntil(loaded));
     EXPECT_EQ(vc->displayedImage().size(), erased.size());
     QTest::keyClick(vc, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(vc, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(vc->session()->redoimagesSoFar().size(), 0);
+    ASSERT_TRUE(waitUntil(loaded));
 
     // Compare: a held press (> 0.2 s) or a held C shows the unedited photo.
     mouse(compare, QEvent::MouseButtonPress, QPointF(20, 20));

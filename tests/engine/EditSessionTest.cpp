@@ -7,12 +7,15 @@
 #include "engine/QMFileManager.h"
 #include "engine/QMUtiValues.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QThreadPool>
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
 
@@ -121,6 +124,20 @@ protected:
         ASSERT_TRUE(testsupport::waitUntil(idle));
     }
 
+    // Undo and redo show their image once it has been read on the pool.
+    void settle()
+    {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !session->historyLoadPending(); }));
+    }
+
+    // Every read started so far has reached the main thread, stale ones too.
+    void drain()
+    {
+        settle();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+    }
+
     void expectControls(bool undo, bool redo, bool compareHd)
     {
         EXPECT_EQ(fake->undoEnabled, undo);
@@ -144,7 +161,7 @@ TEST_F(SessionTest, OpeningRecordsOneEntryAndLeavesTheControlsInitial)
     const QStringList history = session->imagesSoFar();
     ASSERT_EQ(history.size(), 1);
     EXPECT_TRUE(QMFileManager::isEntryName(history[0]));
-    EXPECT_EQ(storeFiles(), history);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return storeFiles() == history; }));
     EXPECT_TRUE(session->redoimagesSoFar().isEmpty());
     EXPECT_TRUE(showsColor(fake->displayed, Qt::red));
     EXPECT_TRUE(showsColor(fake->unedited, Qt::red));
@@ -220,6 +237,8 @@ TEST_F(SessionTest, UndoWithOneEntryChangesNothingButRefreshes)
 
     EXPECT_EQ(session->imagesSoFar(), before);
     EXPECT_TRUE(session->redoimagesSoFar().isEmpty());
+    EXPECT_FALSE(session->historyLoadPending());
+    drain();
     EXPECT_EQ(fake->displaySets, displaySets);
     EXPECT_EQ(fake->refreshes, 2);
     expectControls(false, false, false);
@@ -232,9 +251,15 @@ TEST_F(SessionTest, UndoAndRedoMoveOneEntryAndShowItsImage)
     const QStringList ab = session->imagesSoFar();
     const auto patch = session->croppedImage();
 
+    // The names move and the controls follow at once; the image is read on
+    // the pool, so the screen keeps the current one until it arrives.
     session->undoRedo(true);
     EXPECT_EQ(session->imagesSoFar(), QStringList{ab[0]});
     EXPECT_EQ(session->redoimagesSoFar(), QStringList{ab[1]});
+    expectControls(false, true, false);
+    EXPECT_TRUE(session->historyLoadPending());
+    EXPECT_TRUE(showsColor(fake->displayed, Qt::green));
+    settle();
     EXPECT_TRUE(showsColor(fake->displayed, Qt::red));
     EXPECT_TRUE(showsColor(session->inputImage(), Qt::red));
     EXPECT_EQ(fake->displayed.devicePixelRatio(), 2.0);  // JPEG loses it; the photo's comes back
@@ -243,6 +268,7 @@ TEST_F(SessionTest, UndoAndRedoMoveOneEntryAndShowItsImage)
     session->undoRedo(false);
     EXPECT_EQ(session->imagesSoFar(), ab);
     EXPECT_TRUE(session->redoimagesSoFar().isEmpty());
+    settle();
     EXPECT_TRUE(showsColor(fake->displayed, Qt::green));
     expectControls(true, false, true);
     EXPECT_EQ(session->croppedImage(), patch);  // undo and redo leave the patch alone
@@ -254,6 +280,7 @@ TEST_F(SessionTest, ANewEraseAfterUndoKeepsTheRedoStack)
     erase(Qt::green);
     const QStringList ab = session->imagesSoFar();
     session->undoRedo(true);
+    settle();
     erase(Qt::blue);
 
     const QStringList ac = session->imagesSoFar();
@@ -264,6 +291,7 @@ TEST_F(SessionTest, ANewEraseAfterUndoKeepsTheRedoStack)
 
     session->undoRedo(false);
     EXPECT_EQ(session->imagesSoFar(), (QStringList{ab[0], ac[1], ab[1]}));
+    settle();
     EXPECT_TRUE(showsColor(fake->displayed, Qt::green));
 }
 
@@ -298,6 +326,7 @@ TEST_F(SessionTest, CompareAfterUndoShowsTheUneditedPhoto)
     erase(Qt::green);
     erase(Qt::blue);
     session->undoRedo(true);
+    settle();
     ASSERT_TRUE(showsColor(fake->displayed, Qt::green));
 
     session->compare(true);
@@ -316,6 +345,7 @@ TEST_F(SessionTest, AMissingHistoryFileEmptiesTheDisplayAndRefusesTheNextRun)
 
     CaptureStdout();
     session->undoRedo(true);
+    drain();
     EXPECT_EQ(GetCapturedStdout(), "Image not found.\n");
     EXPECT_TRUE(fake->displayed.isNull());
     EXPECT_TRUE(session->inputImage().isNull());
@@ -333,6 +363,94 @@ TEST_F(SessionTest, AMissingHistoryFileEmptiesTheDisplayAndRefusesTheNextRun)
     EXPECT_EQ(storeFiles(), filesBefore);
 }
 
+// Quick presses start reads that may finish in any order; only the newest
+// reaches the screen, and a run is refused until it has.
+TEST_F(SessionTest, QuickUndoRedoPressesEndOnTheLastEntrysImage)
+{
+    struct Case {
+        const char* presses;  // u = undo, r = redo
+        QColor shown;
+    };
+    const Case cases[] = {{"uu", Qt::red}, {"ur", Qt::blue}, {"uur", Qt::green}, {"uuurr", Qt::blue}};
+    open(Qt::red);
+    erase(Qt::green);
+    erase(Qt::blue);
+    const QStringList abc = session->imagesSoFar();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.presses);
+        const int displaySets = fake->displaySets;
+        fake->errors.clear();
+        for (const char* p = c.presses; *p; ++p)
+            session->undoRedo(*p == 'u');
+
+        session->run();  // a stroke finished before the image arrived
+        EXPECT_EQ(fake->errors, QStringList{EditSession::kNoImageToErase});
+        EXPECT_TRUE(idle());
+
+        drain();
+        EXPECT_EQ(fake->displaySets, displaySets + 1);  // superseded reads never reach the screen
+        EXPECT_TRUE(showsColor(fake->displayed, c.shown));
+        EXPECT_TRUE(showsColor(session->inputImage(), c.shown));
+        while (!session->redoimagesSoFar().isEmpty())
+            session->undoRedo(false);
+        drain();
+        ASSERT_EQ(session->imagesSoFar(), abc);
+    }
+    EXPECT_EQ(worker->calls(), 2);
+}
+
+// The opened photo is written on the pool; an entry committed right after
+// must not reach the store before it, or an undo could find no file. The
+// store logs each write, in the order they happen.
+TEST_F(SessionTest, TheOpenedPhotoIsWrittenBeforeTheNextEntry)
+{
+    struct Case {
+        const char* what;
+        bool poolBusy;  // the write cannot start before the commit comes
+    };
+    for (const Case& c : {Case{"run at once", false}, Case{"commit while the pool is busy", true}}) {
+        SCOPED_TRACE(c.what);
+        session = EditSession::create(
+            screen, [w = worker](const RegionRequest& r) { return (*w)(r); },
+            [] { return InpaintingMode::cropROI; });
+        QSemaphore blockers;
+        const int busyThreads = c.poolBusy ? QThreadPool::globalInstance()->maxThreadCount() : 0;
+        std::atomic<int> blocked{0};
+        for (int i = 0; i < busyThreads; ++i)
+            QThreadPool::globalInstance()->start([&] {
+                ++blocked;
+                blockers.acquire();
+            });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return blocked == busyThreads; }));
+
+        CaptureStdout();
+        // Large enough that its encode outlasts the erase by far.
+        session->openImage(testsupport::patternImage(2400, 1800));
+        if (c.poolBusy) {
+            session->commitResult(testsupport::solidImage(2400, 1800, Qt::green));
+            blockers.release(busyThreads);
+        } else {
+            worker->results << resultOf(Qt::green);
+            session->run();
+            ASSERT_TRUE(testsupport::waitUntil(idle));
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        const QString log = QString::fromStdString(GetCapturedStdout());
+
+        const QStringList ab = session->imagesSoFar();
+        ASSERT_EQ(ab.size(), 2);
+        const qsizetype first = log.indexOf(QStringLiteral("Image ") + ab[0] + QStringLiteral(" saved"));
+        const qsizetype second = log.indexOf(QStringLiteral("Image ") + ab[1] + QStringLiteral(" saved"));
+        EXPECT_GE(first, 0);
+        EXPECT_GT(second, first);
+
+        session->undoRedo(true);
+        settle();
+        EXPECT_EQ(fake->displayed.size(), QSize(2400, 1800));
+        EXPECT_TRUE(fake->errors.isEmpty());
+    }
+}
+
 TEST_F(SessionTest, AFailedRunReturnsToIdleKeepingTheSelection)
 {
     struct Case {
@@ -348,6 +466,7 @@ TEST_F(SessionTest, AFailedRunReturnsToIdleKeepingTheSelection)
         {"worker throws", resultOf(Qt::green), true, EditSession::kEraseFailed},
     };
     open(Qt::red);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return storeFiles().size() == 1; }));  // the opened photo's
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fake->errors.clear();
