@@ -121,7 +121,10 @@ cv::Mat PatchCompletion::run(const cv::Mat& bgr, const cv::Mat& holeIn, const Fi
             next->initFromMap(seeds, levelSeed(options.seed, l, -2));
         } else {
             next->initFromCoarser(*field, levelSeed(options.seed, l, -2));
-            PatchVoter::vote(*next, PatchVoter::Mode::Uniform, level.hole, level.lab, level.lab);
+            // Real source pixels, not an average, so that the search below
+            // sees detail and does not settle on smooth look-alikes.
+            const auto initMode = options.bestPatchFine ? PatchVoter::Mode::Best : PatchVoter::Mode::Uniform;
+            PatchVoter::vote(*next, initMode, level.hole, level.lab, level.lab);
             next->recomputeCosts();
         }
         field = std::move(next);
