@@ -179,6 +179,7 @@ bool setOption(const std::string& assignment)
     else if (key == "confidenceBase") o.confidenceBase = float(v);
     else if (key == "coarsestHoleDepth") o.coarsestHoleDepth = v;
     else if (key == "coarsestSide") o.coarsestSide = int(v);
+    else if (key == "textureWeight") o.textureWeight = float(v);
     else if (key == "voteSharpness") o.voteSharpness = float(v);
     else if (key == "bestPatchFine") o.bestPatchFine = v != 0;
     else if (key == "bestPatchFinal") o.bestPatchFinal = v != 0;

@@ -20,6 +20,10 @@ struct FillOptions {
     // Cost added to a source one hole-size away from its target, in the same
     // units as a patch's summed squared Lab difference.
     float distancePenalty = 2000.f;
+    // Weight of the difference in local gradient energy between a target and
+    // its source. Plain colour distance prefers a smooth patch of the right
+    // mean to a textured one whose detail is not aligned, which washes fills out.
+    float textureWeight = 1.f;
     // How sharply weighted votes favour good matches: a vote weighs
     // exp(-cost * voteSharpness / (2 * median cost)).
     float voteSharpness = 4.f;

@@ -76,6 +76,19 @@ void prepare(FillLevel& level, float confidenceBase)
     level.sizeRef = float(std::max(box.width, box.height));
 }
 
+// Local gradient energy of the lightness, averaged over a patch; inside the
+// hole it follows the current estimate, so call it after every change there.
+void updateTexture(FillLevel& level)
+{
+    cv::Mat lightness, gx, gy;
+    cv::extractChannel(level.lab, lightness, 0);
+    cv::Sobel(lightness, gx, CV_32F, 1, 0, 1);
+    cv::Sobel(lightness, gy, CV_32F, 0, 1, 1);
+    cv::Mat g;
+    cv::merge(std::vector<cv::Mat>{cv::abs(gx), cv::abs(gy)}, g);
+    cv::blur(g, level.texture, cv::Size(2 * R + 1, 2 * R + 1), cv::Point(-1, -1), cv::BORDER_REFLECT);
+}
+
 std::uint64_t levelSeed(std::uint64_t seed, int level, int round)
 {
     return seed ^ (std::uint64_t(level + 1) * 0x100000001b3ull) ^ (std::uint64_t(round + 1) * 0x9e3779b97f4a7c15ull);
@@ -104,8 +117,10 @@ cv::Mat PatchCompletion::run(const cv::Mat& bgr, const cv::Mat& holeIn, const Fi
     pyramid[0].hole = hole;
     for (int l = 1; l < levels; ++l)
         halve(pyramid[l - 1].lab, pyramid[l - 1].hole, pyramid[l].lab, pyramid[l].hole);
-    for (auto& level : pyramid)
+    for (auto& level : pyramid) {
         prepare(level, options.confidenceBase);
+        updateTexture(level);
+    }
     // A coarse level may have lost every complete patch; start below it.
     while (levels > 1 && pyramid[levels - 1].sources.empty())
         --levels;
@@ -115,9 +130,10 @@ cv::Mat PatchCompletion::run(const cv::Mat& bgr, const cv::Mat& holeIn, const Fi
     std::unique_ptr<PatchField> field;
     for (int l = levels - 1; l >= 0; --l) {
         FillLevel& level = pyramid[l];
-        auto next = std::make_unique<PatchField>(level, options.distancePenalty);
+        auto next = std::make_unique<PatchField>(level, options.distancePenalty, options.textureWeight);
         if (!field) {
             const cv::Mat seeds = OnionPeel::fill(level, options.distancePenalty, levelSeed(options.seed, l, -1));
+            updateTexture(level);
             next->initFromMap(seeds, levelSeed(options.seed, l, -2));
         } else {
             next->initFromCoarser(*field, levelSeed(options.seed, l, -2));
@@ -125,6 +141,7 @@ cv::Mat PatchCompletion::run(const cv::Mat& bgr, const cv::Mat& holeIn, const Fi
             // sees detail and does not settle on smooth look-alikes.
             const auto initMode = options.bestPatchFine ? PatchVoter::Mode::Best : PatchVoter::Mode::Uniform;
             PatchVoter::vote(*next, initMode, level.hole, level.lab, level.lab);
+            updateTexture(level);
             next->recomputeCosts();
         }
         field = std::move(next);
@@ -136,6 +153,7 @@ cv::Mat PatchCompletion::run(const cv::Mat& bgr, const cv::Mat& holeIn, const Fi
             const bool best = options.bestPatchFine && l < levels - 1;
             PatchVoter::vote(*field, best ? PatchVoter::Mode::Best : PatchVoter::Mode::Weighted,
                              level.hole, level.lab, level.lab, options.voteSharpness);
+            updateTexture(level);
             field->recomputeCosts();
         }
     }

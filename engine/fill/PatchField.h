@@ -15,7 +15,7 @@
 
 class PatchField {
 public:
-    PatchField(const FillLevel& level, float distancePenalty);
+    PatchField(const FillLevel& level, float distancePenalty, float textureWeight = 0.f);
 
     // Sources given per pixel (CV_32SC2, x < 0 = none) where valid, random elsewhere.
     void initFromMap(const cv::Mat& sourceMap, std::uint64_t seed);
@@ -44,6 +44,7 @@ private:
 
     const FillLevel& m_level;
     float m_penaltyPerPixel;
+    float m_textureWeight;
     std::vector<cv::Point> m_targets;  // raster order
     std::vector<cv::Point> m_nnf;
     std::vector<int> m_cost;
