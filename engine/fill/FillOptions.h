@@ -37,6 +37,14 @@ struct FillOptions {
     bool bestPatchFinal = true;
     // Removes the colour step at the hole's edge with a smooth correction.
     bool seamCorrection = true;
+    // Share of the fill's low frequencies (below a Gaussian of lowSigma pixels)
+    // taken from a smooth diffusion fill instead: the patches keep the detail,
+    // the diffusion keeps the colours in line with the surroundings.
+    float lowBlend = 1.f;
+    float lowSigma = 3.f;
+    // A patch match whose RMS Lab difference is this large takes half of
+    // lowBlend; better matches take less.
+    float lowTrustRms = 2.f;
     // Sources come from the hole's bounding box grown by its own size, but by at
     // least this many pixels, so that tiny holes still have material.
     int minMargin = 24;

@@ -7,6 +7,7 @@
 #include "engine/fill/SeamCorrector.h"
 
 #include <opencv2/imgproc.hpp>
+#include <opencv2/photo.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int R = FillLevel::kRadius;
+constexpr double kHalfSizeDiffusionDepth = 16.0;
 
 // Halves an image keeping only known pixels: a coarse pixel is known only
 // when every fine pixel under it is, so no guess leaks into the sources.
@@ -168,6 +170,38 @@ cv::Mat PatchCompletion::run(const cv::Mat& bgr, const cv::Mat& holeIn, const Fi
         cv::Mat predicted = cv::Mat::zeros(bgr.size(), CV_8UC3);
         const cv::Mat covered = PatchVoter::vote(*field, finalMode, ring, bgr, predicted, options.voteSharpness);
         SeamCorrector::correct(out, predicted, covered, hole);
+    }
+    if (options.lowBlend > 0.f) {
+        // Only low frequencies are wanted, so wide holes diffuse at half size,
+        // a quarter of the work; thin ones would vanish there.
+        cv::Mat smooth, diff;
+        if (depth >= kHalfSizeDiffusionDepth) {
+            cv::Mat smallBgr, smallHole;
+            const cv::Size half((bgr.cols + 1) / 2, (bgr.rows + 1) / 2);
+            cv::resize(bgr, smallBgr, half, 0, 0, cv::INTER_AREA);
+            cv::resize(hole, smallHole, half, 0, 0, cv::INTER_AREA);
+            cv::inpaint(smallBgr, smallHole != 0, smooth, 3, cv::INPAINT_NS);
+            cv::resize(smooth, smooth, bgr.size(), 0, 0, cv::INTER_LINEAR);
+            bgr.copyTo(smooth, hole == 0);
+        } else {
+            cv::inpaint(bgr, hole, smooth, 3, cv::INPAINT_NS);
+        }
+        cv::subtract(smooth, out, diff, cv::noArray(), CV_32F);
+        cv::GaussianBlur(diff, diff, cv::Size(), options.lowSigma);
+        // Where the patches fit well (a repeating texture) they know better
+        // than any diffusion; lean on it only where the match was a guess.
+        cv::Mat share(bgr.size(), CV_32F, cv::Scalar(options.lowBlend));
+        const float tau2 = options.lowTrustRms * options.lowTrustRms * float(3 * (2 * R + 1) * (2 * R + 1));
+        for (size_t i = 0; i < field->targets().size(); ++i) {
+            const float c = float(field->colourDistance(i));
+            share.at<float>(field->targets()[i]) = options.lowBlend * c / (c + tau2);
+        }
+        cv::GaussianBlur(share, share, cv::Size(), options.lowSigma);
+        cv::Mat share3;
+        cv::merge(std::vector<cv::Mat>(3, share), share3);
+        cv::Mat blended;
+        cv::add(out, diff.mul(share3), blended, cv::noArray(), CV_8U);
+        blended.copyTo(out, hole);
     }
     return out;
 }

@@ -165,6 +165,11 @@ void PatchField::initFromCoarser(const PatchField& coarse, std::uint64_t seed)
     std::fill(m_cost.begin(), m_cost.end(), std::numeric_limits<int>::max());
 }
 
+int PatchField::colourDistance(size_t i) const
+{
+    return patchDistance(m_level.lab, m_targets[i], m_nnf[i], std::numeric_limits<int>::max());
+}
+
 void PatchField::recomputeCosts()
 {
     cv::parallel_for_(cv::Range(0, int(m_targets.size())), [&](const cv::Range& r) {
