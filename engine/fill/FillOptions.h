@@ -41,7 +41,7 @@ struct FillOptions {
     // taken from a smooth diffusion fill instead: the patches keep the detail,
     // the diffusion keeps the colours in line with the surroundings.
     float lowBlend = 1.f;
-    float lowSigma = 3.f;
+    float lowSigma = 8.f;
     // A patch match whose RMS Lab difference is this large takes half of
     // lowBlend; better matches take less.
     float lowTrustRms = 2.f;
