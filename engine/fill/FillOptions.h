@@ -12,7 +12,7 @@ struct FillOptions {
     double coarsestHoleDepth = 3.0;
     int coarsestSide = 64;
     // Expectation-maximisation rounds (search, then vote) per pyramid level.
-    int coarsestRounds = 6;
+    int coarsestRounds = 4;
     int middleRounds = 2;
     int finestRounds = 1;
     // PatchMatch sweeps (propagation and random search) per round.
@@ -23,13 +23,14 @@ struct FillOptions {
     // Weight of the difference in local gradient energy between a target and
     // its source. Plain colour distance prefers a smooth patch of the right
     // mean to a textured one whose detail is not aligned, which washes fills out.
-    float textureWeight = 1.f;
+    float textureWeight = 1.5f;
     // How sharply weighted votes favour good matches: a vote weighs
     // exp(-cost * voteSharpness / (2 * median cost)).
     float voteSharpness = 4.f;
     // Below the coarsest level, votes take each pixel from its best patch
     // (crisper, a little noisier).
     bool bestPatchFine = true;
+    bool bestPatchCoarsest = true;
     // Votes from patches deep inside the hole count less: weight base^-distance.
     float confidenceBase = 1.3f;
     // The last vote takes each pixel from its single best patch instead of an
@@ -41,10 +42,10 @@ struct FillOptions {
     // taken from a smooth diffusion fill instead: the patches keep the detail,
     // the diffusion keeps the colours in line with the surroundings.
     float lowBlend = 1.f;
-    float lowSigma = 8.f;
+    float lowSigma = 5.f;
     // A patch match whose RMS Lab difference is this large takes half of
     // lowBlend; better matches take less.
-    float lowTrustRms = 2.f;
+    float lowTrustRms = 1.f;
     // Sources come from the hole's bounding box grown by its own size, but by at
     // least this many pixels, so that tiny holes still have material.
     int minMargin = 24;

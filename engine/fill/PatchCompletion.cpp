@@ -152,7 +152,7 @@ cv::Mat PatchCompletion::run(const cv::Mat& bgr, const cv::Mat& holeIn, const Fi
             field->search(options.searchSweeps, levelSeed(options.seed, l, round), l == levels - 1);
             if (l == 0 && round == rounds - 1)
                 break;  // the last vote reads the original colours below
-            const bool best = options.bestPatchFine && l < levels - 1;
+            const bool best = l < levels - 1 ? options.bestPatchFine : options.bestPatchCoarsest;
             PatchVoter::vote(*field, best ? PatchVoter::Mode::Best : PatchVoter::Mode::Weighted,
                              level.hole, level.lab, level.lab, options.voteSharpness);
             updateTexture(level);
@@ -190,10 +190,12 @@ cv::Mat PatchCompletion::run(const cv::Mat& bgr, const cv::Mat& holeIn, const Fi
         cv::GaussianBlur(diff, diff, cv::Size(), options.lowSigma);
         // Where the patches fit well (a repeating texture) they know better
         // than any diffusion; lean on it only where the match was a guess.
+        cv::Mat outLab;
+        cv::cvtColor(out, outLab, cv::COLOR_BGR2Lab);
         cv::Mat share(bgr.size(), CV_32F, cv::Scalar(options.lowBlend));
         const float tau2 = options.lowTrustRms * options.lowTrustRms * float(3 * (2 * R + 1) * (2 * R + 1));
         for (size_t i = 0; i < field->targets().size(); ++i) {
-            const float c = float(field->colourDistance(i));
+            const float c = float(field->colourDistance(i, outLab));
             share.at<float>(field->targets()[i]) = options.lowBlend * c / (c + tau2);
         }
         cv::GaussianBlur(share, share, cv::Size(), options.lowSigma);

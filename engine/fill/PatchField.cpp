@@ -165,9 +165,9 @@ void PatchField::initFromCoarser(const PatchField& coarse, std::uint64_t seed)
     std::fill(m_cost.begin(), m_cost.end(), std::numeric_limits<int>::max());
 }
 
-int PatchField::colourDistance(size_t i) const
+int PatchField::colourDistance(size_t i, const cv::Mat& lab) const
 {
-    return patchDistance(m_level.lab, m_targets[i], m_nnf[i], std::numeric_limits<int>::max());
+    return patchDistance(lab, m_targets[i], m_nnf[i], std::numeric_limits<int>::max());
 }
 
 void PatchField::recomputeCosts()

@@ -31,8 +31,9 @@ public:
     const std::vector<cv::Point>& targets() const { return m_targets; }
     const std::vector<cv::Point>& sources() const { return m_nnf; }
     const std::vector<int>& costs() const { return m_cost; }
-    // Summed squared Lab difference of target i and its source, without penalties.
-    int colourDistance(size_t i) const;
+    // Summed squared difference of target i and its source in lab (the level's
+    // size and type), without penalties.
+    int colourDistance(size_t i, const cv::Mat& lab) const;
     // Index of the target centred at p, or -1.
     int indexAt(cv::Point p) const
     {
