@@ -23,7 +23,7 @@ struct FillOptions {
     // Weight of the difference in local gradient energy between a target and
     // its source. Plain colour distance prefers a smooth patch of the right
     // mean to a textured one whose detail is not aligned, which washes fills out.
-    float textureWeight = 1.5f;
+    float textureWeight = 1.75f;
     // How sharply weighted votes favour good matches: a vote weighs
     // exp(-cost * voteSharpness / (2 * median cost)).
     float voteSharpness = 4.f;
