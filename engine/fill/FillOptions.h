@@ -27,8 +27,8 @@ struct FillOptions {
     // How sharply weighted votes favour good matches: a vote weighs
     // exp(-cost * voteSharpness / (2 * median cost)).
     float voteSharpness = 4.f;
-    // Below the coarsest level, votes take each pixel from its best patch
-    // (crisper, a little noisier).
+    // Votes take each pixel from its best patch (crisper, a little noisier)
+    // instead of a weighted average: below the coarsest level, and on it.
     bool bestPatchFine = true;
     bool bestPatchCoarsest = true;
     // Votes from patches deep inside the hole count less: weight base^-distance.
