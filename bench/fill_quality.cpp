@@ -179,6 +179,11 @@ bool setOption(const std::string& assignment)
     else if (key == "confidenceBase") o.confidenceBase = float(v);
     else if (key == "coarsestHoleDepth") o.coarsestHoleDepth = v;
     else if (key == "coarsestSide") o.coarsestSide = int(v);
+    else if (key == "textureWeight") o.textureWeight = float(v);
+    else if (key == "lowBlend") o.lowBlend = float(v);
+    else if (key == "lowTrustRms") o.lowTrustRms = float(v);
+    else if (key == "bestPatchCoarsest") o.bestPatchCoarsest = v != 0;
+    else if (key == "lowSigma") o.lowSigma = float(v);
     else if (key == "voteSharpness") o.voteSharpness = float(v);
     else if (key == "bestPatchFine") o.bestPatchFine = v != 0;
     else if (key == "bestPatchFinal") o.bestPatchFinal = v != 0;

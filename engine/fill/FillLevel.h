@@ -14,5 +14,6 @@ struct FillLevel {
     cv::Mat validSource;               // CV_8UC1; non-zero = the patch centred here is inside and fully known
     std::vector<cv::Point> sources;    // the valid centres in raster order
     cv::Mat confidence;                // CV_32F; 1 on known pixels, falling off inside the hole
+    cv::Mat texture;                   // CV_32FC2; mean |dL/dx|, |dL/dy| over a patch, kept current by PatchCompletion
     float sizeRef = 1.f;               // the hole's bounding-box side here; scales the distance penalty
 };

@@ -12,7 +12,7 @@ struct FillOptions {
     double coarsestHoleDepth = 3.0;
     int coarsestSide = 64;
     // Expectation-maximisation rounds (search, then vote) per pyramid level.
-    int coarsestRounds = 6;
+    int coarsestRounds = 4;
     int middleRounds = 2;
     int finestRounds = 1;
     // PatchMatch sweeps (propagation and random search) per round.
@@ -20,12 +20,17 @@ struct FillOptions {
     // Cost added to a source one hole-size away from its target, in the same
     // units as a patch's summed squared Lab difference.
     float distancePenalty = 2000.f;
+    // Weight of the difference in local gradient energy between a target and
+    // its source. Plain colour distance prefers a smooth patch of the right
+    // mean to a textured one whose detail is not aligned, which washes fills out.
+    float textureWeight = 1.75f;
     // How sharply weighted votes favour good matches: a vote weighs
     // exp(-cost * voteSharpness / (2 * median cost)).
     float voteSharpness = 4.f;
-    // Below the coarsest level, votes take each pixel from its best patch
-    // (crisper, a little noisier).
+    // Votes take each pixel from its best patch (crisper, a little noisier)
+    // instead of a weighted average: below the coarsest level, and on it.
     bool bestPatchFine = true;
+    bool bestPatchCoarsest = true;
     // Votes from patches deep inside the hole count less: weight base^-distance.
     float confidenceBase = 1.3f;
     // The last vote takes each pixel from its single best patch instead of an
@@ -33,6 +38,14 @@ struct FillOptions {
     bool bestPatchFinal = true;
     // Removes the colour step at the hole's edge with a smooth correction.
     bool seamCorrection = true;
+    // Share of the fill's low frequencies (below a Gaussian of lowSigma pixels)
+    // taken from a smooth diffusion fill instead: the patches keep the detail,
+    // the diffusion keeps the colours in line with the surroundings.
+    float lowBlend = 1.f;
+    float lowSigma = 5.f;
+    // A patch match whose RMS Lab difference is this large takes half of
+    // lowBlend; better matches take less.
+    float lowTrustRms = 1.f;
     // Sources come from the hole's bounding box grown by its own size, but by at
     // least this many pixels, so that tiny holes still have material.
     int minMargin = 24;

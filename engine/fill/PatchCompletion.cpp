@@ -7,6 +7,7 @@
 #include "engine/fill/SeamCorrector.h"
 
 #include <opencv2/imgproc.hpp>
+#include <opencv2/photo.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int R = FillLevel::kRadius;
+constexpr double kHalfSizeDiffusionDepth = 16.0;
 
 // Halves an image keeping only known pixels: a coarse pixel is known only
 // when every fine pixel under it is, so no guess leaks into the sources.
@@ -76,6 +78,19 @@ void prepare(FillLevel& level, float confidenceBase)
     level.sizeRef = float(std::max(box.width, box.height));
 }
 
+// Local gradient energy of the lightness, averaged over a patch; inside the
+// hole it follows the current estimate, so call it after every change there.
+void updateTexture(FillLevel& level)
+{
+    cv::Mat lightness, gx, gy;
+    cv::extractChannel(level.lab, lightness, 0);
+    cv::Sobel(lightness, gx, CV_32F, 1, 0, 1);
+    cv::Sobel(lightness, gy, CV_32F, 0, 1, 1);
+    cv::Mat g;
+    cv::merge(std::vector<cv::Mat>{cv::abs(gx), cv::abs(gy)}, g);
+    cv::blur(g, level.texture, cv::Size(2 * R + 1, 2 * R + 1), cv::Point(-1, -1), cv::BORDER_REFLECT);
+}
+
 std::uint64_t levelSeed(std::uint64_t seed, int level, int round)
 {
     return seed ^ (std::uint64_t(level + 1) * 0x100000001b3ull) ^ (std::uint64_t(round + 1) * 0x9e3779b97f4a7c15ull);
@@ -104,8 +119,10 @@ cv::Mat PatchCompletion::run(const cv::Mat& bgr, const cv::Mat& holeIn, const Fi
     pyramid[0].hole = hole;
     for (int l = 1; l < levels; ++l)
         halve(pyramid[l - 1].lab, pyramid[l - 1].hole, pyramid[l].lab, pyramid[l].hole);
-    for (auto& level : pyramid)
+    for (auto& level : pyramid) {
         prepare(level, options.confidenceBase);
+        updateTexture(level);
+    }
     // A coarse level may have lost every complete patch; start below it.
     while (levels > 1 && pyramid[levels - 1].sources.empty())
         --levels;
@@ -115,13 +132,18 @@ cv::Mat PatchCompletion::run(const cv::Mat& bgr, const cv::Mat& holeIn, const Fi
     std::unique_ptr<PatchField> field;
     for (int l = levels - 1; l >= 0; --l) {
         FillLevel& level = pyramid[l];
-        auto next = std::make_unique<PatchField>(level, options.distancePenalty);
+        auto next = std::make_unique<PatchField>(level, options.distancePenalty, options.textureWeight);
         if (!field) {
             const cv::Mat seeds = OnionPeel::fill(level, options.distancePenalty, levelSeed(options.seed, l, -1));
+            updateTexture(level);
             next->initFromMap(seeds, levelSeed(options.seed, l, -2));
         } else {
             next->initFromCoarser(*field, levelSeed(options.seed, l, -2));
-            PatchVoter::vote(*next, PatchVoter::Mode::Uniform, level.hole, level.lab, level.lab);
+            // Real source pixels, not an average, so that the search below
+            // sees detail and does not settle on smooth look-alikes.
+            const auto initMode = options.bestPatchFine ? PatchVoter::Mode::Best : PatchVoter::Mode::Uniform;
+            PatchVoter::vote(*next, initMode, level.hole, level.lab, level.lab);
+            updateTexture(level);
             next->recomputeCosts();
         }
         field = std::move(next);
@@ -130,9 +152,10 @@ cv::Mat PatchCompletion::run(const cv::Mat& bgr, const cv::Mat& holeIn, const Fi
             field->search(options.searchSweeps, levelSeed(options.seed, l, round), l == levels - 1);
             if (l == 0 && round == rounds - 1)
                 break;  // the last vote reads the original colours below
-            const bool best = options.bestPatchFine && l < levels - 1;
+            const bool best = l < levels - 1 ? options.bestPatchFine : options.bestPatchCoarsest;
             PatchVoter::vote(*field, best ? PatchVoter::Mode::Best : PatchVoter::Mode::Weighted,
                              level.hole, level.lab, level.lab, options.voteSharpness);
+            updateTexture(level);
             field->recomputeCosts();
         }
     }
@@ -147,6 +170,40 @@ cv::Mat PatchCompletion::run(const cv::Mat& bgr, const cv::Mat& holeIn, const Fi
         cv::Mat predicted = cv::Mat::zeros(bgr.size(), CV_8UC3);
         const cv::Mat covered = PatchVoter::vote(*field, finalMode, ring, bgr, predicted, options.voteSharpness);
         SeamCorrector::correct(out, predicted, covered, hole);
+    }
+    if (options.lowBlend > 0.f) {
+        // Only low frequencies are wanted, so wide holes diffuse at half size,
+        // a quarter of the work; thin ones would vanish there.
+        cv::Mat smooth, diff;
+        if (depth >= kHalfSizeDiffusionDepth) {
+            cv::Mat smallBgr, smallHole;
+            const cv::Size half((bgr.cols + 1) / 2, (bgr.rows + 1) / 2);
+            cv::resize(bgr, smallBgr, half, 0, 0, cv::INTER_AREA);
+            cv::resize(hole, smallHole, half, 0, 0, cv::INTER_AREA);
+            cv::inpaint(smallBgr, smallHole != 0, smooth, 3, cv::INPAINT_NS);
+            cv::resize(smooth, smooth, bgr.size(), 0, 0, cv::INTER_LINEAR);
+            bgr.copyTo(smooth, hole == 0);
+        } else {
+            cv::inpaint(bgr, hole, smooth, 3, cv::INPAINT_NS);
+        }
+        cv::subtract(smooth, out, diff, cv::noArray(), CV_32F);
+        cv::GaussianBlur(diff, diff, cv::Size(), options.lowSigma);
+        // Where the patches fit well (a repeating texture) they know better
+        // than any diffusion; lean on it only where the match was a guess.
+        cv::Mat outLab;
+        cv::cvtColor(out, outLab, cv::COLOR_BGR2Lab);
+        cv::Mat share(bgr.size(), CV_32F, cv::Scalar(options.lowBlend));
+        const float tau2 = options.lowTrustRms * options.lowTrustRms * float(3 * (2 * R + 1) * (2 * R + 1));
+        for (size_t i = 0; i < field->targets().size(); ++i) {
+            const float c = float(field->colourDistance(i, outLab));
+            share.at<float>(field->targets()[i]) = options.lowBlend * c / (c + tau2);
+        }
+        cv::GaussianBlur(share, share, cv::Size(), options.lowSigma);
+        cv::Mat share3;
+        cv::merge(std::vector<cv::Mat>(3, share), share3);
+        cv::Mat blended;
+        cv::add(out, diff.mul(share3), blended, cv::noArray(), CV_8U);
+        blended.copyTo(out, hole);
     }
     return out;
 }

@@ -68,9 +68,10 @@ std::uint64_t mixSeed(std::uint64_t a, std::uint64_t b)
 
 }  // namespace
 
-PatchField::PatchField(const FillLevel& level, float distancePenalty)
+PatchField::PatchField(const FillLevel& level, float distancePenalty, float textureWeight)
     : m_level(level)
     , m_penaltyPerPixel(distancePenalty / std::max(1.f, level.sizeRef))
+    , m_textureWeight(level.texture.empty() ? 0.f : textureWeight * float((2 * R + 1) * (2 * R + 1)))
 {
     const cv::Mat& hole = level.hole;
     m_index = cv::Mat(hole.size(), CV_32S, cv::Scalar(-1));
@@ -114,7 +115,12 @@ PatchField::PatchField(const FillLevel& level, float distancePenalty)
 int PatchField::penalty(cv::Point t, cv::Point s) const
 {
     const float dx = float(t.x - s.x), dy = float(t.y - s.y);
-    return int(m_penaltyPerPixel * std::sqrt(dx * dx + dy * dy));
+    float cost = m_penaltyPerPixel * std::sqrt(dx * dx + dy * dy);
+    if (m_textureWeight > 0.f) {
+        const cv::Vec2f d = m_level.texture.at<cv::Vec2f>(t) - m_level.texture.at<cv::Vec2f>(s);
+        cost += m_textureWeight * (d[0] * d[0] + d[1] * d[1]);
+    }
+    return int(cost);
 }
 
 bool PatchField::isValidSource(cv::Point s) const
@@ -157,6 +163,11 @@ void PatchField::initFromCoarser(const PatchField& coarse, std::uint64_t seed)
         m_nnf[i] = isValidSource(s) ? s : randomSource(rng);
     }
     std::fill(m_cost.begin(), m_cost.end(), std::numeric_limits<int>::max());
+}
+
+int PatchField::colourDistance(size_t i, const cv::Mat& lab) const
+{
+    return patchDistance(lab, m_targets[i], m_nnf[i], std::numeric_limits<int>::max());
 }
 
 void PatchField::recomputeCosts()

@@ -15,7 +15,7 @@
 
 class PatchField {
 public:
-    PatchField(const FillLevel& level, float distancePenalty);
+    PatchField(const FillLevel& level, float distancePenalty, float textureWeight = 0.f);
 
     // Sources given per pixel (CV_32SC2, x < 0 = none) where valid, random elsewhere.
     void initFromMap(const cv::Mat& sourceMap, std::uint64_t seed);
@@ -31,6 +31,9 @@ public:
     const std::vector<cv::Point>& targets() const { return m_targets; }
     const std::vector<cv::Point>& sources() const { return m_nnf; }
     const std::vector<int>& costs() const { return m_cost; }
+    // Summed squared difference of target i and its source in lab (the level's
+    // size and type), without penalties.
+    int colourDistance(size_t i, const cv::Mat& lab) const;
     // Index of the target centred at p, or -1.
     int indexAt(cv::Point p) const
     {
@@ -44,6 +47,7 @@ private:
 
     const FillLevel& m_level;
     float m_penaltyPerPixel;
+    float m_textureWeight;
     std::vector<cv::Point> m_targets;  // raster order
     std::vector<cv::Point> m_nnf;
     std::vector<int> m_cost;
