@@ -148,6 +148,8 @@ protected:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
                 box->close();
+        if (m_scene && m_scene->hasStartedClearing())
+            m_scene->clearingTask().waitForFinished();
         m_scene.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         photos::PhotoLibrary::setShared(nullptr);
@@ -177,9 +179,9 @@ protected:
         EXPECT_EQ(m_prompts, 0) << "asked before the user acted";
         QPointer<QObject> request(m_grid->authView());
         QTest::mouseClick(m_grid->authView()->photoAuthBtn(), Qt::LeftButton);
-        EXPECT_EQ(m_prompts, 1);
         ASSERT_TRUE(waitUntil([&] { return rows() == int(m_originals.size()); }, kSlowMs))
             << "the grid shows " << rows() << " of " << m_originals.size() << " photos";
+        EXPECT_EQ(m_prompts, 1);
         EXPECT_TRUE(gone(request)) << "the request view stayed after access was granted";
     }
 
