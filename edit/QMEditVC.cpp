@@ -63,15 +63,16 @@ void onMain(std::function<void()> block)
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(block), Qt::QueuedConnection);
 }
 
-// The integer after the last separator of the machine identifier's name part.
-std::optional<int> modelNumber(const QString& identifier, QChar separator)
+// The generation number of a device model identifier: the digits after its
+// leading name, before the first comma ("Phone14,5" gives 14).
+std::optional<int> modelNumber(const QString& identifier)
 {
     const QString name = identifier.section(QLatin1Char(','), 0, 0);
-    const QStringList pieces = name.split(separator, Qt::SkipEmptyParts);
-    if (pieces.isEmpty())
-        return std::nullopt;
+    qsizetype i = 0;
+    while (i < name.size() && !name.at(i).isDigit())
+        ++i;
     bool ok = false;
-    const int n = pieces.last().toInt(&ok, 10);
+    const int n = name.mid(i).toInt(&ok, 10);
     return ok ? std::optional<int>(n) : std::nullopt;
 }
 
@@ -166,7 +167,7 @@ int QMEditVC::targetLength(const std::optional<QString>& machineIdentifier, bool
 {
     const bool portrait = pixelHeight >= pixelWidth;
     const std::optional<int> n =
-        machineIdentifier ? modelNumber(*machineIdentifier, pad ? QLatin1Char('d') : QLatin1Char('e')) : std::nullopt;
+        machineIdentifier ? modelNumber(*machineIdentifier) : std::nullopt;
     if (pad) {
         if (!n)
             return 4000;

@@ -92,7 +92,7 @@ public:
     void setUserDefaults(UserDefaults* defaults);
 
     // The full-image length asked of the library for a photo of this pixel
-    // size. `machineIdentifier` is the device model ("iPhone14,5"); without
+    // size. `machineIdentifier` is the device model ("Phone14,5"); without
     // one (this platform) the fixed lengths apply.
     static int targetLength(const std::optional<QString>& machineIdentifier, bool pad, int pixelWidth,
                             int pixelHeight);

@@ -176,12 +176,12 @@ TEST(EditScreenRules, TargetLengthAndOverlayFrame)
         bool pad;
         int w, h, length;
     } cases[] = {
-        {QStringLiteral("iPhone14,5"), false, 3024, 4032, 4000},
-        {QStringLiteral("iPhone14,5"), false, 4032, 3024, 4200},
-        {QStringLiteral("iPhone10,3"), false, 3024, 4032, 3000},
-        {QStringLiteral("iPhone"), false, 3024, 4032, 3400},
-        {QStringLiteral("iPad8,1"), true, 3000, 4000, 3400},
-        {QStringLiteral("iPad"), true, 4000, 3000, 4000},
+        {QStringLiteral("Phone14,5"), false, 3024, 4032, 4000},
+        {QStringLiteral("Phone14,5"), false, 4032, 3024, 4200},
+        {QStringLiteral("Phone10,3"), false, 3024, 4032, 3000},
+        {QStringLiteral("Phone"), false, 3024, 4032, 3400},
+        {QStringLiteral("Tablet8,1"), true, 3000, 4000, 3400},
+        {QStringLiteral("Tablet"), true, 4000, 3000, 4000},
         {std::nullopt, false, 4000, 3000, 3400},  // this platform: no identifier
         {std::nullopt, true, 3000, 4000, 4000},
     };
