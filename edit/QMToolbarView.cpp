@@ -24,14 +24,14 @@
 
 namespace {
 
-struct ToolSpec {
+struct ToolEntry {
     int tag;
     const char* normalImage;
     const char* selectedImage;
     const char* titleKey;
 };
 
-constexpr std::array<ToolSpec, 3> kTools{{
+constexpr std::array<ToolEntry, 3> kTools{{
     {1, "brush_normal", "brush_selected", "tool_brush"},
     {2, "lasso_normal", "lasso_selected", "tool_lasso"},
     {3, "rectangle_normal", "rectangle_selected", "tool_rec"},
@@ -47,10 +47,10 @@ constexpr int kCentredDrop = 10;
 constexpr QSize kToolIconSize(28, 28);
 
 // The selected image is the icon's "on" state, so a checked button shows it.
-QIcon toolIcon(const ToolSpec& spec)
+QIcon toolIcon(const ToolEntry& entry)
 {
-    const QIcon normal = QMResources::image(QString::fromLatin1(spec.normalImage));
-    const QIcon selected = QMResources::image(QString::fromLatin1(spec.selectedImage));
+    const QIcon normal = QMResources::image(QString::fromLatin1(entry.normalImage));
+    const QIcon selected = QMResources::image(QString::fromLatin1(entry.selectedImage));
     QIcon icon;
     for (const double scale : {1.0, 2.0}) {
         if (!normal.isNull())
@@ -123,16 +123,16 @@ void QMToolbarView::buildToolButtons()
     auto* row = new QHBoxLayout(m_stackView);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    for (const ToolSpec& spec : kTools) {
+    for (const ToolEntry& entry : kTools) {
         auto* button = new QToolButton(m_stackView);
-        button->setText(QMResources::localizedString(spec.titleKey));
-        button->setIcon(toolIcon(spec));
+        button->setText(QMResources::localizedString(entry.titleKey));
+        button->setIcon(toolIcon(entry));
         button->setIconSize(kToolIconSize);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setStyleSheet(style);
         button->setCheckable(true);
-        button->setChecked(spec.tag == m_selectedTag);
-        button->setProperty("tag", spec.tag);
+        button->setChecked(entry.tag == m_selectedTag);
+        button->setProperty("tag", entry.tag);
         connect(button, &QToolButton::clicked, this, [this, button] { toolTapped(button); });
         // Equal spacing: the outer tools touch the row's ends, the gaps between share the rest.
         if (!m_buttons.isEmpty())

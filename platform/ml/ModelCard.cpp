@@ -16,27 +16,27 @@ void setError(QString* error, const QString& why)
         *error = why;
 }
 
-std::optional<TensorSpec> parseTensor(const QJsonValue& value, const QString& where, QString* error)
+std::optional<TensorInfo> parseTensor(const QJsonValue& value, const QString& where, QString* error)
 {
     if (!value.isObject()) {
         setError(error, QStringLiteral("%1 is not an object").arg(where));
         return std::nullopt;
     }
     const QJsonObject o = value.toObject();
-    TensorSpec spec;
-    spec.feature = o.value(QStringLiteral("feature")).toString();
-    spec.tensor = o.value(QStringLiteral("tensor")).toString();
-    if (spec.feature.isEmpty() || spec.tensor.isEmpty()) {
+    TensorInfo info;
+    info.feature = o.value(QStringLiteral("feature")).toString();
+    info.tensor = o.value(QStringLiteral("tensor")).toString();
+    if (info.feature.isEmpty() || info.tensor.isEmpty()) {
         setError(error, QStringLiteral("%1 needs a \"feature\" and a \"tensor\" name").arg(where));
         return std::nullopt;
     }
     const QString channels = o.value(QStringLiteral("channels")).toString();
     if (channels == QLatin1String("RGB"))
-        spec.channels = TensorSpec::Channels::RGB;
+        info.channels = TensorInfo::Channels::RGB;
     else if (channels == QLatin1String("BGR"))
-        spec.channels = TensorSpec::Channels::BGR;
+        info.channels = TensorInfo::Channels::BGR;
     else if (channels == QLatin1String("L"))
-        spec.channels = TensorSpec::Channels::Gray;
+        info.channels = TensorInfo::Channels::Gray;
     else {
         setError(error, QStringLiteral("%1 has channels \"%2\"; expected RGB, BGR or L").arg(where, channels));
         return std::nullopt;
@@ -46,16 +46,16 @@ std::optional<TensorSpec> parseTensor(const QJsonValue& value, const QString& wh
         setError(error, QStringLiteral("%1 needs a \"range\" of two numbers").arg(where));
         return std::nullopt;
     }
-    spec.low = range[0].toDouble();
-    spec.high = range[1].toDouble();
-    if (!std::isfinite(spec.low) || !std::isfinite(spec.high) || !(spec.low < spec.high)) {
+    info.low = range[0].toDouble();
+    info.high = range[1].toDouble();
+    if (!std::isfinite(info.low) || !std::isfinite(info.high) || !(info.low < info.high)) {
         setError(error, QStringLiteral("%1 has an empty or reversed range").arg(where));
         return std::nullopt;
     }
-    return spec;
+    return info;
 }
 
-bool parseTensors(const QJsonObject& root, const char* key, QList<TensorSpec>* out, QString* error)
+bool parseTensors(const QJsonObject& root, const char* key, QList<TensorInfo>* out, QString* error)
 {
     const QJsonValue value = root.value(QLatin1String(key));
     if (!value.isArray() || value.toArray().isEmpty()) {
@@ -64,10 +64,10 @@ bool parseTensors(const QJsonObject& root, const char* key, QList<TensorSpec>* o
     }
     const QJsonArray list = value.toArray();
     for (qsizetype i = 0; i < list.size(); ++i) {
-        auto spec = parseTensor(list[i], QStringLiteral("%1[%2]").arg(QLatin1String(key)).arg(i), error);
-        if (!spec)
+        auto info = parseTensor(list[i], QStringLiteral("%1[%2]").arg(QLatin1String(key)).arg(i), error);
+        if (!info)
             return false;
-        out->append(*spec);
+        out->append(*info);
     }
     return true;
 }

@@ -16,7 +16,7 @@
 
 #include <optional>
 
-struct TensorSpec {
+struct TensorInfo {
     enum class Channels { RGB, BGR, Gray };
     QString feature;  // the wrapper's feature name ("image", "mask", "output", ...)
     QString tensor;   // the network's tensor name
@@ -31,8 +31,8 @@ struct ModelCard {
     QString name;
     int inputSize = 0;
     int scale = 0;
-    QList<TensorSpec> inputs;
-    QList<TensorSpec> outputs;
+    QList<TensorInfo> inputs;
+    QList<TensorInfo> outputs;
 
     static std::optional<ModelCard> read(const QString& path, QString* error = nullptr);
     static std::optional<ModelCard> parse(const QByteArray& json, QString* error = nullptr);

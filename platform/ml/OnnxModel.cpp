@@ -16,45 +16,45 @@ void setError(QString* error, const QString& why)
 }
 
 // Byte index of R, G, B inside an ARGB32 buffer pixel, in the card's order.
-std::vector<int> colourIndices(TensorSpec::Channels channels)
+std::vector<int> colourIndices(TensorInfo::Channels channels)
 {
-    if (channels == TensorSpec::Channels::BGR)
+    if (channels == TensorInfo::Channels::BGR)
         return {3, 2, 1};
     return {1, 2, 3};
 }
 
 // A pixel buffer as an NCHW float tensor with values mapped onto the card's range.
-cv::Mat toBlob(const PixelBuffer& buffer, const TensorSpec& spec, QString* error)
+cv::Mat toBlob(const PixelBuffer& buffer, const TensorInfo& info, QString* error)
 {
-    const bool gray = spec.channels == TensorSpec::Channels::Gray;
+    const bool gray = info.channels == TensorInfo::Channels::Gray;
     const bool bufferGray = buffer.format() == PixelFormat::OneComponent8;
     if (gray != bufferGray) {
         setError(error, QStringLiteral("feature \"%1\" is a %2 buffer but tensor \"%3\" takes %4")
-                            .arg(spec.feature, bufferGray ? QStringLiteral("one-channel") : QStringLiteral("ARGB"),
-                                 spec.tensor, gray ? QStringLiteral("one channel") : QStringLiteral("colour")));
+                            .arg(info.feature, bufferGray ? QStringLiteral("one-channel") : QStringLiteral("ARGB"),
+                                 info.tensor, gray ? QStringLiteral("one channel") : QStringLiteral("colour")));
         return {};
     }
     const int h = buffer.height(), w = buffer.width();
     const int planes = gray ? 1 : 3;
     const int shape[] = {1, planes, h, w};
     cv::Mat blob(4, shape, CV_32F);
-    const double alpha = (spec.high - spec.low) / 255.0;
+    const double alpha = (info.high - info.low) / 255.0;
     cv::Mat channel;
     for (int c = 0; c < planes; ++c) {
         cv::Mat plane(h, w, CV_32F, blob.ptr<float>(0, c));
         if (gray)
             channel = buffer.mat();
         else
-            cv::extractChannel(buffer.mat(), channel, colourIndices(spec.channels)[static_cast<size_t>(c)]);
-        channel.convertTo(plane, CV_32F, alpha, spec.low);
+            cv::extractChannel(buffer.mat(), channel, colourIndices(info.channels)[static_cast<size_t>(c)]);
+        channel.convertTo(plane, CV_32F, alpha, info.low);
     }
     return blob;
 }
 
 // An NCHW float tensor back to a buffer, clamping to 0..255.
-PixelBuffer fromBlob(const cv::Mat& blob, const TensorSpec& spec, QString* error)
+PixelBuffer fromBlob(const cv::Mat& blob, const TensorInfo& info, QString* error)
 {
-    const bool gray = spec.channels == TensorSpec::Channels::Gray;
+    const bool gray = info.channels == TensorInfo::Channels::Gray;
     const int planes = gray ? 1 : 3;
     if (blob.type() != CV_32F || blob.dims != 4 || blob.size[0] != 1 || blob.size[1] != planes
         || blob.size[2] < 1 || blob.size[3] < 1) {
@@ -62,13 +62,13 @@ PixelBuffer fromBlob(const cv::Mat& blob, const TensorSpec& spec, QString* error
         for (int i = 0; i < blob.dims; ++i)
             dims << QString::number(blob.size[i]);
         setError(error, QStringLiteral("output \"%1\" has shape [%2]; expected [1, %3, height, width]")
-                            .arg(spec.tensor, dims.join(QStringLiteral(", ")))
+                            .arg(info.tensor, dims.join(QStringLiteral(", ")))
                             .arg(planes));
         return {};
     }
     const int h = blob.size[2], w = blob.size[3];
-    const double alpha = 255.0 / (spec.high - spec.low);
-    const double beta = -spec.low * alpha;
+    const double alpha = 255.0 / (info.high - info.low);
+    const double beta = -info.low * alpha;
     auto plane8 = [&](int c) {
         cv::Mat out;
         cv::Mat(h, w, CV_32F, const_cast<float*>(blob.ptr<float>(0, c))).convertTo(out, CV_8U, alpha, beta);
@@ -78,7 +78,7 @@ PixelBuffer fromBlob(const cv::Mat& blob, const TensorSpec& spec, QString* error
         return PixelBuffer(plane8(0), PixelFormat::OneComponent8);
     std::vector<cv::Mat> argb(4);
     argb[0] = cv::Mat(h, w, CV_8U, cv::Scalar(255));
-    const auto idx = colourIndices(spec.channels);
+    const auto idx = colourIndices(info.channels);
     for (int c = 0; c < 3; ++c)
         argb[static_cast<size_t>(idx[static_cast<size_t>(c)])] = plane8(c);
     cv::Mat merged;
@@ -132,17 +132,17 @@ std::unique_ptr<OnnxModel> OnnxModel::load(const QString& onnxPath, QString* err
             return nullptr;
         }
         cv::Ptr<cv::dnn::Layer> inputLayer = net.getLayer(0);
-        for (const TensorSpec& spec : card->inputs) {
-            if (inputLayer->outputNameToIndex(spec.tensor.toStdString()) < 0) {
+        for (const TensorInfo& info : card->inputs) {
+            if (inputLayer->outputNameToIndex(info.tensor.toStdString()) < 0) {
                 setError(error, QStringLiteral("model %1 has no input tensor \"%2\" (named by its card for \"%3\")")
-                                    .arg(name, spec.tensor, spec.feature));
+                                    .arg(name, info.tensor, info.feature));
                 return nullptr;
             }
         }
-        for (const TensorSpec& spec : card->outputs) {
-            if (net.getLayerId(spec.tensor.toStdString()) < 0) {
+        for (const TensorInfo& info : card->outputs) {
+            if (net.getLayerId(info.tensor.toStdString()) < 0) {
                 setError(error, QStringLiteral("model %1 has no output tensor \"%2\" (named by its card for \"%3\")")
-                                    .arg(name, spec.tensor, spec.feature));
+                                    .arg(name, info.tensor, info.feature));
                 return nullptr;
             }
         }
@@ -161,10 +161,10 @@ std::optional<DictionaryFeatureProvider> OnnxModel::prediction(const FeatureProv
     try {
         cv::setNumThreads(2);
         cv::Size inputSize;
-        for (const TensorSpec& spec : m_card.inputs) {
-            const auto buffer = input.featureValueForName(spec.feature);
+        for (const TensorInfo& info : m_card.inputs) {
+            const auto buffer = input.featureValueForName(info.feature);
             if (!buffer || buffer->isNull()) {
-                setError(error, QStringLiteral("model %1: input feature \"%2\" is missing").arg(m_name, spec.feature));
+                setError(error, QStringLiteral("model %1: input feature \"%2\" is missing").arg(m_name, info.feature));
                 return std::nullopt;
             }
             const cv::Size size(buffer->width(), buffer->height());
@@ -175,16 +175,16 @@ std::optional<DictionaryFeatureProvider> OnnxModel::prediction(const FeatureProv
             }
             if (inputSize.empty())
                 inputSize = size;
-            const cv::Mat blob = toBlob(*buffer, spec, &why);
+            const cv::Mat blob = toBlob(*buffer, info, &why);
             if (blob.empty()) {
                 setError(error, QStringLiteral("model %1: %2").arg(m_name, why));
                 return std::nullopt;
             }
-            m_net.setInput(blob, spec.tensor.toStdString());
+            m_net.setInput(blob, info.tensor.toStdString());
         }
         std::vector<cv::String> names;
-        for (const TensorSpec& spec : m_card.outputs)
-            names.push_back(spec.tensor.toStdString());
+        for (const TensorInfo& info : m_card.outputs)
+            names.push_back(info.tensor.toStdString());
         std::vector<cv::Mat> outputs;
         m_net.forward(outputs, names);
         if (outputs.size() != names.size()) {
@@ -194,8 +194,8 @@ std::optional<DictionaryFeatureProvider> OnnxModel::prediction(const FeatureProv
         }
         DictionaryFeatureProvider result;
         for (qsizetype i = 0; i < m_card.outputs.size(); ++i) {
-            const TensorSpec& spec = m_card.outputs[i];
-            const PixelBuffer buffer = fromBlob(outputs[static_cast<size_t>(i)], spec, &why);
+            const TensorInfo& info = m_card.outputs[i];
+            const PixelBuffer buffer = fromBlob(outputs[static_cast<size_t>(i)], info, &why);
             if (buffer.isNull()) {
                 setError(error, QStringLiteral("model %1: %2").arg(m_name, why));
                 return std::nullopt;
@@ -207,7 +207,7 @@ std::optional<DictionaryFeatureProvider> OnnxModel::prediction(const FeatureProv
                                     .arg(inputSize.width).arg(inputSize.height).arg(m_card.scale));
                 return std::nullopt;
             }
-            result.setValue(spec.feature, buffer);
+            result.setValue(info.feature, buffer);
         }
         return result;
     } catch (const cv::Exception& e) {

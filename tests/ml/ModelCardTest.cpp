@@ -14,16 +14,16 @@ TEST(ModelCard, ReadsTensorsRangesAndSizes)
     ASSERT_EQ(card->inputs.size(), 1);
     EXPECT_EQ(card->inputs[0].feature, "input");
     EXPECT_EQ(card->inputs[0].tensor, "lowres");
-    EXPECT_EQ(card->inputs[0].channels, TensorSpec::Channels::BGR);
+    EXPECT_EQ(card->inputs[0].channels, TensorInfo::Channels::BGR);
     ASSERT_EQ(card->outputs.size(), 1);
     EXPECT_EQ(card->outputs[0].feature, "activation_out");
-    EXPECT_EQ(card->outputs[0].channels, TensorSpec::Channels::RGB);
+    EXPECT_EQ(card->outputs[0].channels, TensorInfo::Channels::RGB);
 
     const auto ranged = ModelCard::parse(R"({"inputs": [{"feature": "mask", "tensor": "m", "channels": "L",
         "range": [-1, 1]}], "outputs": [{"feature": "output", "tensor": "o", "channels": "RGB", "range": [0, 255]}]})");
     ASSERT_TRUE(ranged);
     EXPECT_EQ(ranged->inputSize, 0);  // absent: any size
-    EXPECT_EQ(ranged->inputs[0].channels, TensorSpec::Channels::Gray);
+    EXPECT_EQ(ranged->inputs[0].channels, TensorInfo::Channels::Gray);
     EXPECT_EQ(ranged->inputs[0].low, -1.0);
     EXPECT_EQ(ranged->outputs[0].high, 255.0);
 }
