@@ -14,6 +14,7 @@
 #include "engine/models/ModelRunner.h"
 
 #include <QCoreApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
@@ -178,11 +179,16 @@ int main(int argc, char** argv)
             resetPeak();
             QElapsedTimer t;
             t.start();
-            const ModelRunner::Result up = ModelRunner::upscale(crop.last.patch);
+            const ModelRunner::Result up = ModelRunner::upscale(crop.last.patch, crop.last.patchMask);
             const double modelMs = t.nsecsElapsed() / 1e6;
             const QImage out = up.ok() ? HDUpscaler::composite(crop.last.composite, up.image, crop.last.mergeRect,
                                                                crop.last.patchMask)
                                        : QImage();
+            // The history entry the session writes for it.
+            QBuffer jpeg;
+            jpeg.open(QIODevice::WriteOnly);
+            if (!out.isNull())
+                out.save(&jpeg, "JPG", 100);
             totals.push_back(t.nsecsElapsed() / 1e6);
             models.push_back(modelMs);
             peaks.push_back(peakMb());
@@ -191,7 +197,7 @@ int main(int argc, char** argv)
                 break;
             }
         }
-        std::printf("HD (512 input, patch %dx%d): total %8.1f  model %8.1f  beyond model %7.1f  peak %6.0f MB  (target total <= 4000)\n",
+        std::printf("HD (512 input, patch %dx%d; total includes the history JPEG): total %8.1f  model %8.1f  beyond model %7.1f  peak %6.0f MB  (target total <= 4000)\n",
                     crop.last.patch.width(), crop.last.patch.height(), median(totals), median(models),
                     median(totals) - median(models), median(peaks));
     }
@@ -205,7 +211,7 @@ int main(int argc, char** argv)
         double hdPeak = -1;
         if (c24.last.ok()) {
             resetPeak();
-            const ModelRunner::Result up = ModelRunner::upscale(c24.last.patch);
+            const ModelRunner::Result up = ModelRunner::upscale(c24.last.patch, c24.last.patchMask);
             if (up.ok())
                 HDUpscaler::composite(c24.last.composite, up.image, c24.last.mergeRect, c24.last.patchMask);
             hdPeak = peakMb();

@@ -1,9 +1,11 @@
 // HD's network cost: loads realesrgangeneral512 from the model search path
 // and runs it on a 512 x 512 patch, N times, printing the median wall time
 // of loading and of the prediction (and the process CPU time, which shows
-// how much of the wall time other load on the machine took).
-//   bench_sr_latency [RUNS]
+// how much of the wall time other load on the machine took), for each tile
+// size given (0 = the whole input in one run).
+//   bench_sr_latency [RUNS [TILE...]]
 #include "engine/models/realesrgangeneral512.h"
+#include "platform/ml/OnnxModel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -43,6 +45,12 @@ int main(int argc, char** argv)
     if (!input)
         return 1;
 
+    std::vector<int> tiles;
+    for (int i = 2; i < argc; ++i)
+        tiles.push_back(std::max(0, atoi(argv[i])));
+    if (tiles.empty())
+        tiles.push_back(OnnxModel::kDefaultTileSize);
+    for (const int tile : tiles) {
     std::vector<double> load, predict, cpu;
     for (int i = 0; i < runs; ++i) {
         QString error;
@@ -55,6 +63,8 @@ int main(int argc, char** argv)
             return 1;
         }
         load.push_back(t.nsecsElapsed() / 1e9);
+        if (auto* onnx = dynamic_cast<OnnxModel*>(model->model.get()))
+            onnx->setTileSize(tile);
         t.restart();
         const auto out = model->prediction(*input, &error);
         predict.push_back(t.nsecsElapsed() / 1e9);
@@ -64,9 +74,10 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    std::printf("realesrgangeneral512 at 512x512, %d runs: load median %.3f s, prediction median %.3f s, "
+    std::printf("realesrgangeneral512 at 512x512, tile %d, %d runs: load median %.3f s, prediction median %.3f s, "
                 "process CPU median %.2f s\n",
-                runs, median(load), median(predict), median(cpu));
+                tile, runs, median(load), median(predict), median(cpu));
+    }
 
     return 0;
 }

@@ -212,7 +212,7 @@ QString hdOne(const Options& o, const Job& job)
     QImage composite;
     {
         const QImage patch = RegionWorker::cropImage(image, o.rect);
-        const ModelRunner::Result up = ModelRunner::upscale(patch);
+        const ModelRunner::Result up = ModelRunner::upscale(patch);  // a rectangle is kept whole
         if (!up.ok())
             return QStringLiteral("%1: %2").arg(job.image, up.error);
         composite = HDUpscaler::composite(image, up.image, o.rect, QImage());

@@ -71,7 +71,7 @@ void HDUpscaler::runHD()
                 return {{}, kNoPatchToEnhance};
             QImage result;
             {
-                ModelRunner::Result up = upscale ? upscale(patch) : ModelRunner::Result{{}, kEnhanceFailed};
+                ModelRunner::Result up = upscale ? upscale(patch, state.mergeMask) : ModelRunner::Result{{}, kEnhanceFailed};
                 if (!up.ok()) {
                     qmLog(QStringLiteral("HD failed: ") + up.error);
                     return {{}, kEnhanceFailed + QLatin1Char(' ') + up.error};

@@ -32,7 +32,8 @@ class UserDefaults;
 
 class HDUpscaler : public std::enable_shared_from_this<HDUpscaler> {
 public:
-    using Upscale = std::function<ModelRunner::Result(const QImage& patch)>;
+    // The patch and the coverage it will be blended through (null: all of it).
+    using Upscale = std::function<ModelRunner::Result(const QImage& patch, const QImage& coverage)>;
 
     static inline const QString kShownKey = QStringLiteral("hdmsgshowed");
     static inline const QString kNoPatchToEnhance = QStringLiteral("There is no erased region to enhance.");

@@ -10,6 +10,11 @@ Each is a few hundred bytes and behaves in a way a test can predict exactly:
   nearest_x2         x2 nearest-neighbour upscale that also swaps the first
                      and last channel; its card declares BGR in and RGB out,
                      so colours survive only if the runner honours the card.
+  smooth_x2          edge padding of 2, an unpadded 5 x 5 convolution with
+                     uneven weights, then a x2 nearest upscale: every output
+                     pixel depends on input pixels up to 2 away, so its card
+                     allows tiles with a margin of 2 and a tiled run must
+                     equal a whole one.
   wrong_tensors      the identity network with other tensor names, under a
                      card that names the identity network's tensors.
 
@@ -75,6 +80,23 @@ def nearest_x2_net():
     return helper.make_model(graph, opset_imports=[helper.make_opsetid("", OPSET)])
 
 
+def smooth_x2_net():
+    rng = np.random.default_rng(7)
+    weight = rng.uniform(0.0, 1.0, (3, 3, 5, 5)).astype(np.float32)
+    weight /= weight.sum(axis=(1, 2, 3), keepdims=True)
+    up = np.zeros((3, 3, 2, 2), np.float32)
+    for c in range(3):
+        up[c, c] = 1.0
+    nodes = [
+        helper.make_node("Pad", ["x"], ["padded"], mode="edge", pads=[0, 0, 2, 2, 0, 0, 2, 2]),
+        helper.make_node("Conv", ["padded", "w"], ["smooth"], kernel_shape=[5, 5]),
+        helper.make_node("ConvTranspose", ["smooth", "up"], ["y"], kernel_shape=[2, 2], strides=[2, 2]),
+    ]
+    graph = helper.make_graph(nodes, "smooth_x2", [_image_input("x", 3)], [_image_input("y", 3)],
+                              [numpy_helper.from_array(weight, "w"), numpy_helper.from_array(up, "up")])
+    return helper.make_model(graph, opset_imports=[helper.make_opsetid("", OPSET)])
+
+
 INPAINT_CARD = {
     "name": "identity_inpaint",
     "inputSize": 0,
@@ -94,6 +116,15 @@ SR_CARD = {
     "outputs": [{"feature": "activation_out", "tensor": "highres", "channels": "RGB", "range": [0, 1]}],
 }
 
+SMOOTH_CARD = {
+    "name": "smooth_x2",
+    "inputSize": 0,
+    "scale": 2,
+    "tileMargin": 2,
+    "inputs": [{"feature": "input", "tensor": "x", "channels": "RGB", "range": [0, 1]}],
+    "outputs": [{"feature": "activation_out", "tensor": "y", "channels": "RGB", "range": [0, 1]}],
+}
+
 
 def main(argv):
     here = os.path.dirname(os.path.abspath(__file__))
@@ -103,6 +134,8 @@ def main(argv):
     _card(os.path.join(out, "identity_inpaint.json"), INPAINT_CARD)
     _save(nearest_x2_net(), os.path.join(out, "nearest_x2.onnx"))
     _card(os.path.join(out, "nearest_x2.json"), SR_CARD)
+    _save(smooth_x2_net(), os.path.join(out, "smooth_x2.onnx"))
+    _card(os.path.join(out, "smooth_x2.json"), SMOOTH_CARD)
     _save(inpaint_net("foo", "bar", "baz"), os.path.join(out, "wrong_tensors.onnx"))
     _card(os.path.join(out, "wrong_tensors.json"), dict(INPAINT_CARD, name="wrong_tensors"))
     print(f"make-test-models: wrote the test networks to {os.path.normpath(out)}")

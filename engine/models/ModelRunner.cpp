@@ -5,7 +5,9 @@
 #include "engine/models/realesrgangeneral512.h"
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -62,7 +64,7 @@ ModelRunner::Result ModelRunner::inpaint(InpaintingMode mode, const QImage& imag
     return guarded(EraseModel::resourceName, [&] { return inpaintWith<EraseModel, EraseModelInput>(image, mask); });
 }
 
-ModelRunner::Result ModelRunner::upscale(const QImage& patch)
+ModelRunner::Result ModelRunner::upscale(const QImage& patch, const QImage& coverage)
 {
     return guarded(realesrgangeneral512::resourceName, [&] {
         const QString name = QLatin1String(realesrgangeneral512::resourceName);
@@ -70,6 +72,30 @@ ModelRunner::Result ModelRunner::upscale(const QImage& patch)
         const auto input = realesrgangeneral512Input::make(patch, &why);
         if (!input)
             return failure(name, why);
-        return fromBuffer(realesrgangeneral512::predict(*input, &why), name, why);
+        return fromBuffer(realesrgangeneral512::predict(*input, &why, neededArea(coverage)), name, why);
     });
+}
+
+PixelBuffer ModelRunner::neededArea(const QImage& coverage)
+{
+    if (coverage.isNull())
+        return {};
+    const int n = realesrgangeneral512::inputSize;
+    const QImage gray = coverage.convertToFormat(QImage::Format_Grayscale8);
+    if (gray.isNull())
+        return {};
+    const cv::Mat view(gray.height(), gray.width(), CV_8UC1, const_cast<uchar*>(gray.constBits()),
+                       static_cast<size_t>(gray.bytesPerLine()));
+    // Nearest sampling could step over a thin covered line; take the maximum
+    // of each cell instead (dilate by the cell size, then sample).
+    const int cellX = std::max(1, (gray.width() + n - 1) / n), cellY = std::max(1, (gray.height() + n - 1) / n);
+    cv::Mat grown, area;
+    cv::dilate(view, grown, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(cellX, cellY)));
+    cv::resize(grown, area, cv::Size(n, n), 0, 0, cv::INTER_NEAREST);
+    // The output is resampled back to the patch's size, so each kept pixel
+    // reads a neighbourhood of about n / patch side network pixels.
+    const int reach = std::min(64, (n + std::min(gray.width(), gray.height()) - 1)
+                                       / std::max(1, std::min(gray.width(), gray.height())) + 2);
+    cv::dilate(area, area, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * reach + 1, 2 * reach + 1)));
+    return PixelBuffer(area, PixelFormat::OneComponent8);
 }

@@ -9,10 +9,13 @@
 //     Result::image is the network's output as Format_RGB32 at the size the
 //     network produced (512 x 512 or 768 x 768 here); resample it yourself.
 //
-//   ModelRunner::Result ModelRunner::upscale(const QImage& patch);
+//   ModelRunner::Result ModelRunner::upscale(const QImage& patch, const QImage& coverage = {});
 //     runs realesrgangeneral512 on the patch stretched to 512 x 512 (laid
 //     over black if it has alpha). Result::image is the network's output as
-//     Format_RGB32 (1024 x 1024 for the x2 networks here).
+//     Format_RGB32 (1024 x 1024 for the x2 networks here). coverage (8-bit,
+//     any size with the patch's aspect, non-zero = used) says which part of
+//     the output the caller will keep; the network may then skip the rest,
+//     which comes out as a plain resample of the patch. Null: all of it.
 //
 // Each call loads its model afresh and frees it before returning. When no
 // .onnx is installed the built-in fill model or built-in enhancer serves (a
@@ -22,6 +25,7 @@
 // calls are independent of each other.
 
 #include "engine/EraseTypes.h"
+#include "platform/ml/PixelBuffer.h"
 
 #include <QImage>
 #include <QString>
@@ -35,5 +39,9 @@ public:
     };
 
     static Result inpaint(InpaintingMode mode, const QImage& image, const QImage& mask);
-    static Result upscale(const QImage& patch);
+    static Result upscale(const QImage& patch, const QImage& coverage = QImage());
+
+    // coverage as the network-sized area of upscale's output that is used
+    // (grown by the reach of the resampling back); null for a null coverage.
+    static PixelBuffer neededArea(const QImage& coverage);
 };

@@ -35,11 +35,13 @@ std::optional<realesrgangeneral512Output> realesrgangeneral512::prediction(const
     return realesrgangeneral512Output(std::move(*provider));
 }
 
-std::optional<PixelBuffer> realesrgangeneral512::predict(const realesrgangeneral512Input& input, QString* error)
+std::optional<PixelBuffer> realesrgangeneral512::predict(const realesrgangeneral512Input& input, QString* error,
+                                                         const PixelBuffer& neededArea)
 {
     auto loaded = load(error);
     if (!loaded)
         return std::nullopt;
+    loaded->model->setNeededArea(neededArea);
     const auto out = loaded->prediction(input, error);
     if (!out)
         return std::nullopt;

@@ -4,7 +4,8 @@
 // realesrgangeneral512.onnx the built-in classical enhancer serves and a log
 // line says so. A network that is present but broken is an error. predict()
 // loads afresh, runs, and gives the "activation_out" buffer, or nothing and a
-// reason.
+// reason; with a needed area (512 x 512, one channel) the network may skip
+// the output outside it.
 
 #include "engine/models/realesrgangeneral512Input.h"
 #include "engine/models/realesrgangeneral512Output.h"
@@ -22,5 +23,6 @@ public:
     static std::optional<realesrgangeneral512> load(QString* error = nullptr);
     std::optional<realesrgangeneral512Output> prediction(const realesrgangeneral512Input& input,
                                                          QString* error = nullptr) const;
-    static std::optional<PixelBuffer> predict(const realesrgangeneral512Input& input, QString* error = nullptr);
+    static std::optional<PixelBuffer> predict(const realesrgangeneral512Input& input, QString* error = nullptr,
+                                              const PixelBuffer& neededArea = PixelBuffer());
 };

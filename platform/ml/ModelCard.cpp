@@ -121,6 +121,7 @@ std::optional<ModelCard> ModelCard::parse(const QByteArray& json, QString* error
     ModelCard card;
     card.name = root.value(QStringLiteral("name")).toString();
     if (!readInt(root, "inputSize", 8192, &card.inputSize, error) || !readInt(root, "scale", 16, &card.scale, error)
+        || !readInt(root, "tileMargin", 64, &card.tileMargin, error)
         || !parseTensors(root, "inputs", &card.inputs, error) || !parseTensors(root, "outputs", &card.outputs, error))
         return std::nullopt;
     return card;

@@ -6,7 +6,10 @@
 //     "outputs": [{"feature": "activation_out", "tensor": "y", "channels": "RGB", "range": [0, 1]}] }
 // channels is "RGB", "BGR" (from/to a 32-bit ARGB buffer) or "L" (one 8-bit
 // channel); range maps 0..255 linearly onto [lo, hi]. inputSize 0 means any
-// size; scale 0 means the output size is not checked. Unknown keys are
+// size; scale 0 means the output size is not checked. "tileMargin": m (optional)
+// says the network is fully convolutional and each output pixel depends only
+// on input pixels at most m away, so it may be run in tiles; absent means it
+// may not. Unknown keys are
 // ignored. read() refuses files over kMaxBytes; any missing or malformed field
 // gives nothing and a reason in *error.
 
@@ -31,6 +34,7 @@ struct ModelCard {
     QString name;
     int inputSize = 0;
     int scale = 0;
+    int tileMargin = -1;  // -1: not tileable
     QList<TensorInfo> inputs;
     QList<TensorInfo> outputs;
 

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <opencv2/imgproc.hpp>
+
 #include <new>
 #include <string>
 #include <vector>
@@ -158,9 +160,12 @@ std::unique_ptr<OnnxModel> OnnxModel::load(const QString& onnxPath, QString* err
 std::optional<DictionaryFeatureProvider> OnnxModel::prediction(const FeatureProvider& input, QString* error)
 {
     QString why;
+    m_tilesRun = m_tilesSkipped = 0;
     try {
         cv::setNumThreads(2);
         cv::Size inputSize;
+        std::vector<cv::Mat> blobs;
+        std::vector<PixelBuffer> buffers;
         for (const TensorInfo& info : m_card.inputs) {
             const auto buffer = input.featureValueForName(info.feature);
             if (!buffer || buffer->isNull()) {
@@ -175,21 +180,23 @@ std::optional<DictionaryFeatureProvider> OnnxModel::prediction(const FeatureProv
             }
             if (inputSize.empty())
                 inputSize = size;
-            const cv::Mat blob = toBlob(*buffer, info, &why);
-            if (blob.empty()) {
+            if (size != inputSize) {
+                setError(error, QStringLiteral("model %1: its inputs differ in size").arg(m_name));
+                return std::nullopt;
+            }
+            blobs.push_back(toBlob(*buffer, info, &why));
+            buffers.push_back(*buffer);
+            if (blobs.back().empty()) {
                 setError(error, QStringLiteral("model %1: %2").arg(m_name, why));
                 return std::nullopt;
             }
-            m_net.setInput(blob, info.tensor.toStdString());
         }
-        std::vector<cv::String> names;
-        for (const TensorInfo& info : m_card.outputs)
-            names.push_back(info.tensor.toStdString());
+        const bool tiled = m_card.tileMargin >= 0 && m_card.scale >= 1 && m_tileSize > 0
+                           && (inputSize.width > m_tileSize || inputSize.height > m_tileSize || !m_neededArea.isNull());
         std::vector<cv::Mat> outputs;
-        m_net.forward(outputs, names);
-        if (outputs.size() != names.size()) {
-            setError(error, QStringLiteral("model %1 gave %2 outputs, expected %3")
-                                .arg(m_name).arg(outputs.size()).arg(names.size()));
+        std::vector<cv::Rect> skipped;
+        if (!(tiled ? forwardTiled(blobs, &outputs, &skipped, &why) : forwardWhole(blobs, &outputs, &why))) {
+            setError(error, QStringLiteral("model %1 %2").arg(m_name, why));
             return std::nullopt;
         }
         DictionaryFeatureProvider result;
@@ -207,6 +214,18 @@ std::optional<DictionaryFeatureProvider> OnnxModel::prediction(const FeatureProv
                                     .arg(inputSize.width).arg(inputSize.height).arg(m_card.scale));
                 return std::nullopt;
             }
+            // Skipped tiles: the input of the same kind, resampled.
+            const auto source = std::find_if(buffers.begin(), buffers.end(),
+                                              [&](const PixelBuffer& b) { return b.format() == buffer.format(); });
+            for (const cv::Rect& r : skipped) {
+                const cv::Rect to(r.x * m_card.scale, r.y * m_card.scale, r.width * m_card.scale,
+                                  r.height * m_card.scale);
+                cv::Mat dst = buffer.mat()(to);
+                if (source == buffers.end())
+                    dst.setTo(cv::Scalar::all(0));
+                else
+                    cv::resize(source->mat()(r), dst, to.size(), 0, 0, cv::INTER_LINEAR);
+            }
             result.setValue(info.feature, buffer);
         }
         return result;
@@ -218,4 +237,93 @@ std::optional<DictionaryFeatureProvider> OnnxModel::prediction(const FeatureProv
         setError(error, QStringLiteral("model %1 failed to run: %2").arg(m_name, QString::fromUtf8(e.what())));
     }
     return std::nullopt;
+}
+
+bool OnnxModel::forwardWhole(const std::vector<cv::Mat>& inputs, std::vector<cv::Mat>* outputs, QString* why)
+{
+    for (size_t i = 0; i < inputs.size(); ++i)
+        m_net.setInput(inputs[i], m_card.inputs[static_cast<qsizetype>(i)].tensor.toStdString());
+    std::vector<cv::String> names;
+    for (const TensorInfo& info : m_card.outputs)
+        names.push_back(info.tensor.toStdString());
+    m_net.forward(*outputs, names);
+    if (outputs->size() != names.size()) {
+        *why = QStringLiteral("gave %1 outputs, expected %2").arg(outputs->size()).arg(names.size());
+        return false;
+    }
+    return true;
+}
+
+bool OnnxModel::forwardTiled(const std::vector<cv::Mat>& inputs, std::vector<cv::Mat>* outputs,
+                             std::vector<cv::Rect>* skipped, QString* why)
+{
+    const int h = inputs.front().size[2], w = inputs.front().size[3];
+    const int m = m_card.tileMargin, s = m_card.scale, t = m_tileSize;
+    const cv::Mat area = m_neededArea.isNull() ? cv::Mat() : m_neededArea.mat();
+    if (!area.empty() && (area.cols != w || area.rows != h || area.type() != CV_8UC1)) {
+        *why = QStringLiteral("was given a needed area that does not match its input");
+        return false;
+    }
+    outputs->clear();
+    for (int y0 = 0; y0 < h; y0 += t) {
+        for (int x0 = 0; x0 < w; x0 += t) {
+            const cv::Rect tile(x0, y0, std::min(t, w - x0), std::min(t, h - y0));
+            if (!area.empty() && cv::countNonZero(area(tile)) == 0) {
+                skipped->push_back(tile);
+                ++m_tilesSkipped;
+                continue;
+            }
+            // The tile and its margin; what lies outside the image is the edge replicated.
+            const cv::Rect grown(tile.x - m, tile.y - m, tile.width + 2 * m, tile.height + 2 * m);
+            const cv::Rect inside = grown & cv::Rect(0, 0, w, h);
+            std::vector<cv::Mat> tileBlobs;
+            for (const cv::Mat& blob : inputs) {
+                const int planes = blob.size[1];
+                const int shape[] = {1, planes, grown.height, grown.width};
+                cv::Mat part(4, shape, CV_32F);
+                for (int c = 0; c < planes; ++c) {
+                    const cv::Mat plane(h, w, CV_32F, const_cast<float*>(blob.ptr<float>(0, c)));
+                    cv::Mat to(grown.height, grown.width, CV_32F, part.ptr<float>(0, c));
+                    cv::copyMakeBorder(plane(inside), to, inside.y - grown.y, grown.br().y - inside.br().y,
+                                       inside.x - grown.x, grown.br().x - inside.br().x, cv::BORDER_REPLICATE);
+                }
+                tileBlobs.push_back(part);
+            }
+            std::vector<cv::Mat> out;
+            if (!forwardWhole(tileBlobs, &out, why))
+                return false;
+            for (size_t i = 0; i < out.size(); ++i) {
+                const cv::Mat& o = out[i];
+                if (o.dims != 4 || o.type() != CV_32F || o.size[0] != 1 || o.size[2] != grown.height * s
+                    || o.size[3] != grown.width * s) {
+                    *why = QStringLiteral("gave a tile output of an unexpected shape; its card says x%1").arg(s);
+                    return false;
+                }
+                if (outputs->size() <= i) {
+                    const int shape[] = {1, o.size[1], h * s, w * s};
+                    outputs->emplace_back(4, shape, CV_32F, cv::Scalar(0));
+                }
+                cv::Mat& full = (*outputs)[i];
+                if (full.size[1] != o.size[1]) {
+                    *why = QStringLiteral("gave tiles with differing channel counts");
+                    return false;
+                }
+                for (int c = 0; c < o.size[1]; ++c) {
+                    const cv::Mat from(o.size[2], o.size[3], CV_32F, const_cast<float*>(o.ptr<float>(0, c)));
+                    cv::Mat to(h * s, w * s, CV_32F, full.ptr<float>(0, c));
+                    from(cv::Rect(m * s, m * s, tile.width * s, tile.height * s))
+                        .copyTo(to(cv::Rect(tile.x * s, tile.y * s, tile.width * s, tile.height * s)));
+                }
+            }
+            ++m_tilesRun;
+        }
+    }
+    if (outputs->empty()) {
+        // Nothing was needed: every tile is a resample, on outputs shaped like the inputs.
+        for (const TensorInfo& info : m_card.outputs) {
+            const int shape[] = {1, info.channels == TensorInfo::Channels::Gray ? 1 : 3, h * s, w * s};
+            outputs->emplace_back(4, shape, CV_32F, cv::Scalar(0));
+        }
+    }
+    return true;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/ml/DictionaryFeatureProvider.h"
 #include "platform/ml/FeatureProvider.h"
+#include "platform/ml/PixelBuffer.h"
 
 #include <QString>
 
@@ -15,4 +16,11 @@ public:
     virtual ~PredictionModel() = default;
     virtual std::optional<DictionaryFeatureProvider> prediction(const FeatureProvider& input,
                                                                 QString* error = nullptr) = 0;
+
+    // Says that only the output above the non-zero pixels of `area` (one
+    // 8-bit channel at the input's size) will be used by the next
+    // predictions. A model that can work in tiles skips the tiles that miss
+    // it and fills them with a plain resample of its input; others ignore
+    // it. A null buffer means all of the output is needed.
+    virtual void setNeededArea(const PixelBuffer& area) { (void)area; }
 };

@@ -73,7 +73,7 @@ protected:
             screen, [this](const RegionRequest& r) { return eraseWorker ? eraseWorker(r) : RegionResult(); },
             [] { return InpaintingMode::cropROI; });
         hd = HDUpscaler::create(session, screen, *defaults,
-                                [up = upscaler](const QImage& p) { return (*up)(p); });
+                                [up = upscaler](const QImage& p, const QImage&) { return (*up)(p); });
         session->openImage(testsupport::patternImage(200, 150));
     }
 

@@ -11,6 +11,8 @@ TEST(ModelCard, ReadsTensorsRangesAndSizes)
     ASSERT_TRUE(card);
     EXPECT_EQ(card->inputSize, 512);
     EXPECT_EQ(card->scale, 2);
+    EXPECT_EQ(card->tileMargin, -1);  // absent: never run in tiles
+    EXPECT_EQ(ModelCard::read(mltest::testModel("smooth_x2.json"))->tileMargin, 2);
     ASSERT_EQ(card->inputs.size(), 1);
     EXPECT_EQ(card->inputs[0].feature, "input");
     EXPECT_EQ(card->inputs[0].tensor, "lowres");
@@ -52,6 +54,10 @@ TEST(ModelCard, MalformedCardsAreRefusedWithAReason)
                               "range": [0, 1]}], )" + out + "}", "inputSize"},
         {"fractional scale", R"({"scale": 1.5, "inputs": [{"feature": "i", "tensor": "t", "channels": "RGB",
                                  "range": [0, 1]}], )" + out + "}", "scale"},
+        {"negative tile margin", R"({"tileMargin": -1, "inputs": [{"feature": "i", "tensor": "t", "channels": "RGB",
+                                     "range": [0, 1]}], )" + out + "}", "tileMargin"},
+        {"huge tile margin", R"({"tileMargin": 1000, "inputs": [{"feature": "i", "tensor": "t", "channels": "RGB",
+                                 "range": [0, 1]}], )" + out + "}", "tileMargin"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -136,6 +136,30 @@ TEST_F(ModelRunnerTest, WithoutASuperResolutionNetworkTheBuiltinEnhancerServes)
     EXPECT_LT(cv::norm(got, cubic, cv::NORM_L1) / static_cast<double>(got.total() * 3), 6.0);
 }
 
+TEST(ModelRunnerNeededArea, CoversEveryUsedPixelWithTheResamplingReach)
+{
+    EXPECT_TRUE(ModelRunner::neededArea(QImage()).isNull());
+
+    // A one-pixel line across a wide patch falls between nearest samples of
+    // a plain resize; it must still be needed, and nothing far from it.
+    QImage line(2000, 1000, QImage::Format_Grayscale8);
+    line.fill(0);
+    for (int x = 0; x < 2000; ++x)
+        line.scanLine(501)[x] = 40;
+    const PixelBuffer area = ModelRunner::neededArea(line);
+    ASSERT_EQ(area.width(), 512);
+    ASSERT_EQ(area.height(), 512);
+    const cv::Mat a = area.mat();
+    EXPECT_EQ(cv::countNonZero(a.row(256)), 512);
+    EXPECT_GT(a.at<uchar>(256 + 2, 10), 0);  // within the reach of the resampling
+    EXPECT_EQ(cv::countNonZero(a(cv::Rect(0, 0, 512, 200))), 0);
+    EXPECT_EQ(cv::countNonZero(a(cv::Rect(0, 320, 512, 192))), 0);
+
+    QImage none(300, 200, QImage::Format_Grayscale8);
+    none.fill(0);
+    EXPECT_EQ(cv::countNonZero(ModelRunner::neededArea(none).mat()), 0);
+}
+
 TEST_F(ModelRunnerTest, ABrokenInstalledNetworkIsAnErrorNotAFallback)
 {
     write("EM_512_16.onnx", QByteArray(500, '\x01'));

@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <opencv2/imgproc.hpp>
 
@@ -68,6 +69,91 @@ TEST(OnnxModel, ChannelOrderAndScaleFollowTheCard)
     cv::resize(image.mat(), expected, cv::Size(1024, 1024), 0, 0, cv::INTER_NEAREST);
     EXPECT_EQ(mltest::maxDiff(result->mat(), expected), 0);
     EXPECT_FALSE(out->featureValueForName("output"));
+}
+
+TEST(OnnxModel, TilesWithTheirMarginGiveTheWholeRunsResult)
+{
+    // smooth_x2 reads 2 px around each pixel; 70 x 45 in tiles of 16 has
+    // short tiles on the right and bottom edges and interior seams everywhere.
+    QString error;
+    auto model = OnnxModel::load(mltest::testModel("smooth_x2.onnx"), &error);
+    ASSERT_TRUE(model) << error.toStdString();
+    DictionaryFeatureProvider in;
+    in.setValue("input", PixelBuffer(mltest::argbOf(testsupport::patternImage(70, 45)), PixelFormat::ARGB32));
+    auto run = [&](int tile) {
+        model->setTileSize(tile);
+        const auto out = model->prediction(in, &error);
+        EXPECT_TRUE(out) << error.toStdString();
+        return out ? out->featureValueForName("activation_out")->mat() : cv::Mat();
+    };
+    const cv::Mat whole = run(0);
+    EXPECT_EQ(model->tilesRun(), 0);
+    const cv::Mat tiled = run(16);
+    EXPECT_EQ(model->tilesRun(), 5 * 3);
+    ASSERT_EQ(tiled.size(), cv::Size(140, 90));
+    EXPECT_LE(mltest::maxDiff(tiled, whole), 1);
+    // A margin too small would show at the seams: the blur is far from identity.
+    EXPECT_GT(mltest::maxDiff(whole(cv::Rect(0, 0, 140, 90)), [&] {
+        cv::Mat up;
+        cv::resize(in.featureValueForName("input")->mat(), up, cv::Size(140, 90), 0, 0, cv::INTER_NEAREST);
+        return up;
+    }()), 10);
+}
+
+TEST(OnnxModel, TilesOutsideTheNeededAreaAreResampledNotRun)
+{
+    QString error;
+    auto model = OnnxModel::load(mltest::testModel("smooth_x2.onnx"), &error);
+    ASSERT_TRUE(model) << error.toStdString();
+    const PixelBuffer image(mltest::argbOf(testsupport::patternImage(64, 64)), PixelFormat::ARGB32);
+    DictionaryFeatureProvider in;
+    in.setValue("input", image);
+    model->setTileSize(0);
+    const auto whole = model->prediction(in, &error);
+    ASSERT_TRUE(whole) << error.toStdString();
+
+    // One needed pixel in the tile at (16, 16): only that tile runs.
+    model->setTileSize(16);
+    model->setNeededArea(maskBuffer(64, 64, cv::Rect(20, 30, 1, 1)));
+    const auto part = model->prediction(in, &error);
+    ASSERT_TRUE(part) << error.toStdString();
+    EXPECT_EQ(model->tilesRun(), 1);
+    EXPECT_EQ(model->tilesSkipped(), 15);
+    const cv::Mat got = part->featureValueForName("activation_out")->mat();
+    const cv::Mat full = whole->featureValueForName("activation_out")->mat();
+    const cv::Rect ran(32, 32, 32, 32);
+    EXPECT_LE(mltest::maxDiff(got(ran), full(ran)), 1);
+    cv::Mat resampled;
+    cv::resize(image.mat()(cv::Rect(0, 0, 16, 16)), resampled, cv::Size(32, 32), 0, 0, cv::INTER_LINEAR);
+    EXPECT_EQ(mltest::maxDiff(got(cv::Rect(0, 0, 32, 32)), resampled), 0);
+
+    model->setNeededArea(maskBuffer(32, 32, cv::Rect(0, 0, 1, 1)));
+    EXPECT_FALSE(model->prediction(in, &error));
+    EXPECT_TRUE(error.contains("needed area")) << error.toStdString();
+}
+
+TEST(OnnxModel, InstalledSuperResolutionNetworkGivesTheSameResultInTiles)
+{
+    const QString path = QStringLiteral(QUILLMO_BUILD_MODEL_DIR "/realesrgangeneral512.onnx");
+    if (!QFile::exists(path))
+        GTEST_SKIP() << "tools/fetch-models.sh has not installed the network";
+    QString error;
+    auto model = OnnxModel::load(path, &error);
+    ASSERT_TRUE(model) << error.toStdString();
+    if (model->card().tileMargin < 0)
+        GTEST_SKIP() << "the installed card predates tiles; tools/fetch-models.sh renews it";
+    DictionaryFeatureProvider in;
+    in.setValue("input", PixelBuffer(mltest::argbOf(testsupport::patternImage(512, 512)), PixelFormat::ARGB32));
+    model->setTileSize(0);
+    const auto whole = model->prediction(in, &error);
+    ASSERT_TRUE(whole) << error.toStdString();
+    model->setTileSize(OnnxModel::kDefaultTileSize);
+    const auto tiled = model->prediction(in, &error);
+    ASSERT_TRUE(tiled) << error.toStdString();
+    EXPECT_GT(model->tilesRun(), 1);
+    EXPECT_LE(mltest::maxDiff(tiled->featureValueForName("activation_out")->mat(),
+                              whole->featureValueForName("activation_out")->mat()),
+              1);
 }
 
 TEST(OnnxModel, WrongInputsGiveErrors)
