@@ -77,12 +77,17 @@ public:
     }
     double longestMs() const { return m_longest / 1e6; }
     double longestCpuMs() const { return m_longestCpu / 1e6; }
+    // When the longest stall ended and the time now, in ms since start().
+    double longestEndMs() const { return m_longestEnd / 1e6; }
+    double nowMs() const { return m_clock.nsecsElapsed() / 1e6; }
 
 private:
     void tick()
     {
         const qint64 now = m_clock.nsecsElapsed();
         const qint64 cpu = threadCpuNs();
+        if (now - m_last > m_longest)
+            m_longestEnd = now;
         m_longest = std::max(m_longest, now - m_last);
         m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
         m_last = now;
@@ -95,6 +100,7 @@ private:
     qint64 m_lastCpu = 0;
     qint64 m_longest = 0;
     qint64 m_longestCpu = 0;
+    qint64 m_longestEnd = 0;
 };
 
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs)
@@ -151,6 +157,7 @@ QImage makePhoto(QSize size)
 
 struct Pass {
     double stallMs = 0;
+    double stallAfterReleaseMs = 0;  // when it ended, from the gesture's end
     double workMs = 0;
     double toResultMs = 0;     // release -> result shown (stand-in copy)
     double toSharpMs = 0;      // release -> resampled copy shown
@@ -181,6 +188,7 @@ Pass erase(QMEditVC* vc)
     QElapsedTimer sinceRelease;
     mouse(brush, QEvent::MouseButtonRelease, stroke.last());
     sinceRelease.start();
+    const double releasedAt = meter.nowMs();
     pass.ok = pumpUntil([&] {
         return vc->session()->imagesSoFar().size() == before + 1 && !QMUtiValues::shared().isProcessingImg;
     }, 600000);
@@ -191,6 +199,7 @@ Pass erase(QMEditVC* vc)
     meter.stop();
     pass.stallMs = meter.longestMs();
     pass.workMs = meter.longestCpuMs();
+    pass.stallAfterReleaseMs = meter.longestEndMs() - releasedAt;
 
     meter.start();
     // The history image is read on the pool; the pass ends once it is shown.
@@ -209,10 +218,10 @@ Pass erase(QMEditVC* vc)
 void print(const char* name, const Pass& p)
 {
     std::printf("%s (edited at %dx%d)%s\n"
-                "  erase: longest stall %.1f ms (target <= 50), longest UI-thread work %.1f ms;"
+                "  erase: longest stall %.1f ms (target <= 50, ended %.0f ms after the gesture), longest UI-thread work %.1f ms;"
                 " gesture end -> result on screen %.0f ms, -> resampled %.0f ms\n"
                 "  undo:  longest stall %.1f ms, longest UI-thread work %.1f ms\n",
-                name, p.edited.width(), p.edited.height(), p.ok ? "" : "  (TIMED OUT)", p.stallMs, p.workMs,
+                name, p.edited.width(), p.edited.height(), p.ok ? "" : "  (TIMED OUT)", p.stallMs, p.stallAfterReleaseMs, p.workMs,
                 p.toResultMs, p.toSharpMs, p.undoStallMs, p.undoWorkMs);
     std::fflush(stdout);
 }

@@ -24,6 +24,7 @@
 #include "platform/photos/ImageDecoder.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/system/UserDefaults.h"
+#include "platform/system/WorkPool.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -443,7 +444,7 @@ void QMEditVC::loadPhotoFile()
     const int length = targetLength(std::nullopt, Screen::idiom() == Screen::Idiom::pad, 0, 0);
     QPointer<QMEditVC> weak(this);
     const QString path = m_filePath;
-    QThreadPool::globalInstance()->start([weak, path, length] {
+    WorkPool::shared().start([weak, path, length] {
         DecodedFile decoded = decodeFile(path, length);
         onMain([weak, decoded = std::move(decoded)] {
             if (!weak)

@@ -3,9 +3,11 @@
 #include "engine/Log.h"
 #include "engine/QMFileManager.h"
 #include "engine/QMUtiValues.h"
+#include "platform/system/WorkPool.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QPromise>
 #include <QFile>
 #include <QImageReader>
 #include <QThreadPool>
@@ -68,7 +70,7 @@ void EditSession::openImage(const QImage& image)
     // Encoding a large photo at full quality takes longer than a frame. The
     // write keeps the session alive so that, should the screen close first,
     // the destructor still finds and removes the file.
-    m_storeWrite = QtConcurrent::run(QThreadPool::globalInstance(), [self = shared_from_this(), name, image] {
+    m_storeWrite = QtConcurrent::run(&WorkPool::shared(), [self = shared_from_this(), name, image] {
         QMFileManager::shared().saveImage(name, image);
     });
 }
@@ -169,7 +171,7 @@ bool EditSession::startJob(Job job, std::function<void()> onFinished)
     m_runMode = brushMode();
 
     std::shared_ptr<EditSession> self = shared_from_this();
-    QThreadPool::globalInstance()->start(
+    WorkPool::shared().start(
         [self, job = std::move(job), onFinished = std::move(onFinished)]() mutable {
             JobOutcome outcome;
             try {
@@ -232,17 +234,28 @@ QString EditSession::commitResult(const QImage& composite, const std::optional<P
     }
     earlierWrite.waitForFinished();
 
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_shownGeneration = ++m_generation;
-    if (patch) {
-        m_croppedImage = patch->image;
-        m_toMergeRect = patch->rect;
-        m_mergeMask = patch->mask;
+    // The entry is listed at once but its file is written outside the lock:
+    // encoding a large photo takes a while, and the UI thread reads the
+    // history meanwhile. A load of this entry (an undo then a redo during the
+    // write) waits for the write through m_storeWrite.
+    QPromise<void> write;
+    write.start();
+    QString name;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_shownGeneration = ++m_generation;
+        if (patch) {
+            m_croppedImage = patch->image;
+            m_toMergeRect = patch->rect;
+            m_mergeMask = patch->mask;
+        }
+        m_inputImage = composite;
+        name = newEntryName();
+        m_imagesSoFar.append(name);
+        m_storeWrite = write.future();
     }
-    m_inputImage = composite;
-    const QString name = newEntryName();
-    m_imagesSoFar.append(name);
     QMFileManager::shared().saveImage(name, composite);
+    write.finish();
     return name;
 }
 
@@ -272,8 +285,9 @@ void EditSession::undoRedo(bool undo)
     const QString path = QMFileManager::shared().pathForEntry(name);
     const qreal scale = m_scale;
     std::weak_ptr<EditSession> weak = weak_from_this();
-    QThreadPool::globalInstance()->start([weak, earlierWrite, path, scale, generation]() mutable {
-        // Only the opened photo's file can still be on its way to disk.
+    WorkPool::shared().start([weak, earlierWrite, path, scale, generation]() mutable {
+        // The newest entry's file may still be on its way to disk; writes
+        // happen one after another, so the last one finished means all have.
         earlierWrite.waitForFinished();
         QImage image = path.isEmpty() ? QImage() : loadHistoryImageAt(path, scale);
         if (image.isNull())

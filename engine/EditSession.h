@@ -11,11 +11,12 @@
 //
 // Threads: everything runs on the main thread except a job's body, the store
 // write of the opened photo and the reading back of history images, which run
-// on the global pool so that the UI thread never waits on a file or a codec.
+// on the work pool so that the UI thread never waits on a file or a codec.
 // One mutex serialises the fields that a job writes (inputImage, croppedImage,
-// toMergeRect, imagesSoFar and the store file) against undo and redo. Store
-// writes are chained: a commit waits for the opened photo's write, so an
-// entry's file exists before anything could read it. Undo and redo move the
+// toMergeRect, imagesSoFar) against undo and redo; it is never held while a
+// file is encoded or written. Store writes are chained: each commit waits for
+// the write before it, and a history read waits for the newest write, so an
+// entry's file exists before anything reads it. Undo and redo move the
 // names at once and show the image when it has been read; each bumps a
 // generation so that only the newest read reaches the screen, and until it
 // has, runs are refused (the display is not yet the image they would erase
@@ -151,7 +152,8 @@ private:
     std::optional<QImage> m_croppedImage;
     std::optional<QRectF> m_toMergeRect;
     QImage m_mergeMask;
-    // The opened photo's store write; later writes and reads wait for it.
+    // The newest store write (the opened photo's or a result's); later writes
+    // and history reads wait for it.
     QFuture<void> m_storeWrite;
     // Bumped by every undo, redo and result; a history image read for an
     // older generation is dropped. Shown == current when nothing is pending.

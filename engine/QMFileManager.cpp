@@ -1,6 +1,7 @@
 #include "engine/QMFileManager.h"
 
 #include "engine/Log.h"
+#include "platform/system/WorkPool.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -169,7 +170,7 @@ QFuture<void> QMFileManager::clearAtStartup(QThreadPool* pool)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_startupClearPending = true;
     }
-    return QtConcurrent::run(pool ? pool : QThreadPool::globalInstance(), [this] {
+    return QtConcurrent::run(pool ? pool : &WorkPool::shared(), [this] {
         std::lock_guard<std::mutex> lock(m_mutex);
         runPendingClearLocked();
     });

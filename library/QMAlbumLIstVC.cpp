@@ -2,6 +2,7 @@
 
 #include "library/AlbumTableViewCell.h"
 #include "library/LoadingShimmer.h"
+#include "platform/system/WorkPool.h"
 #include "platform/ui/NavigationItem.h"
 #include "shell/QMResources.h"
 
@@ -103,7 +104,7 @@ void QMAlbumLIstVC::loadAlbums()
     LoadingShimmer::shared().startCovering(m_loadingView);
     QPointer<QMAlbumLIstVC> self(this);
     const std::shared_ptr<PhotoLibrary> library = m_library;
-    QThreadPool::globalInstance()->start(
+    WorkPool::shared().start(
         [self, library] {
             QList<Row> rows = gatherAlbums(library);
             QMetaObject::invokeMethod(

@@ -1,6 +1,7 @@
 #include "library/QMPhotoAssetManager.h"
 
 #include "platform/photos/ImageDecoder.h"
+#include "platform/system/WorkPool.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -72,7 +73,7 @@ QMAlbumRef buildAlbum(const PhotoFetchResult& result, const PhotoAssetCollection
 
 void findCameraRoll(const Library& library, QMPhotoAssetManager::AlbumCompletion completion)
 {
-    QThreadPool::globalInstance()->start(
+    WorkPool::shared().start(
         [library, completion = std::move(completion)] {
             const PhotoFetchOptions options = QMPhotoAssetManager::cameraRollFetchOptions();
             const auto smart = library->fetchAssetCollections(CollectionType::SmartAlbum, subtype::Any);
@@ -172,7 +173,7 @@ QMPhotoAssetManager::ResultAction QMPhotoAssetManager::resultAction(bool hasImag
 void QMPhotoAssetManager::requestPhotoAccess(AccessCompletion completion) const
 {
     const Library library = m_library;
-    QThreadPool::globalInstance()->start(
+    WorkPool::shared().start(
         [library, completion = std::move(completion)] {
             library->requestAuthorization(AccessLevel::ReadWrite, [completion](AuthorizationStatus status) {
                 toMain([completion, status] {

@@ -1,4 +1,5 @@
 // Quillmo's entry point.
+#include "platform/system/WorkPool.h"
 #include "platform/ui/DarkAppearance.h"
 #include "shell/AppDelegate.h"
 #include "shell/QMCommandLine.h"
@@ -80,5 +81,8 @@ int main(int argc, char** argv)
     }
     if (!options.photoFile.isEmpty())
         QMShellScreens::openPhotoFile(scene->rootNavigation(), options.photoFile);
-    return app.exec();
+    const int result = app.exec();
+    // History writes and reads still queued finish before the application goes.
+    WorkPool::shared().waitForDone();
+    return result;
 }

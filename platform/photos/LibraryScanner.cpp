@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "platform/photos/ExifReader.h"
 #include "platform/photos/LibraryPaths.h"
+#include "platform/system/WorkPool.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -361,7 +362,7 @@ LibrarySnapshot LibraryScanner::scan(const Settings& settings, Stats* statsOut)
         }
     }
     // Header reads are independent; spread them over the pool.
-    QtConcurrent::blockingMap(toRead, [](FileEntry* f) {
+    QtConcurrent::blockingMap(&WorkPool::shared(), toRead, [](FileEntry* f) {
         QString reason;
         f->entry = LibraryScanner::readHeader(f->absolute, f->type, &reason);
         f->skipReason = reason;

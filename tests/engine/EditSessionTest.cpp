@@ -1,5 +1,6 @@
 #include "FakeScreen.h"
 #include "TempHome.h"
+#include "platform/system/WorkPool.h"
 #include "support/TestSupport.h"
 
 #include "engine/EditScreen.h"
@@ -104,7 +105,7 @@ protected:
         worker->gate.release(100);
         EXPECT_TRUE(testsupport::waitUntil(idle));
         session.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        WorkPool::shared().waitForDone();
         QMUtiValues::shared().isProcessingImg = false;
         TempHomeTest::TearDown();
     }
@@ -134,7 +135,7 @@ protected:
     void drain()
     {
         settle();
-        QThreadPool::globalInstance()->waitForDone();
+        WorkPool::shared().waitForDone();
         QCoreApplication::sendPostedEvents();
     }
 
@@ -402,6 +403,25 @@ TEST_F(SessionTest, QuickUndoRedoPressesEndOnTheLastEntrysImage)
 // The opened photo is written on the pool; an entry committed right after
 // must not reach the store before it, or an undo could find no file. The
 // store logs each write, in the order they happen.
+TEST_F(SessionTest, AnEntryReadWhileItsFileIsStillBeingWrittenWaitsForIt)
+{
+    open(Qt::red);
+    drain();
+    // A result large enough that its encode takes a while, committed from the
+    // pool as a job does; the entry is listed before its file exists.
+    const QImage big = testsupport::solidImage(4000, 3000, Qt::green);
+    WorkPool::shared().start([s = session, big] { s->commitResult(big); });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return session->imagesSoFar().size() == 2; }));
+    CaptureStdout();
+    session->undoRedo(true);
+    session->undoRedo(false);
+    drain();
+    const QString log = QString::fromStdString(GetCapturedStdout());
+    EXPECT_FALSE(log.contains("Image not found.")) << log.toStdString();
+    EXPECT_EQ(fake->displayed.size(), big.size());
+    EXPECT_TRUE(showsColor(fake->displayed, Qt::green));
+}
+
 TEST_F(SessionTest, TheOpenedPhotoIsWrittenBeforeTheNextEntry)
 {
     struct Case {
@@ -414,10 +434,10 @@ TEST_F(SessionTest, TheOpenedPhotoIsWrittenBeforeTheNextEntry)
             screen, [w = worker](const RegionRequest& r) { return (*w)(r); },
             [] { return InpaintingMode::cropROI; });
         QSemaphore blockers;
-        const int busyThreads = c.poolBusy ? QThreadPool::globalInstance()->maxThreadCount() : 0;
+        const int busyThreads = c.poolBusy ? WorkPool::shared().maxThreadCount() : 0;
         std::atomic<int> blocked{0};
         for (int i = 0; i < busyThreads; ++i)
-            QThreadPool::globalInstance()->start([&] {
+            WorkPool::shared().start([&] {
                 ++blocked;
                 blockers.acquire();
             });
@@ -434,7 +454,7 @@ TEST_F(SessionTest, TheOpenedPhotoIsWrittenBeforeTheNextEntry)
             session->run();
             ASSERT_TRUE(testsupport::waitUntil(idle));
         }
-        QThreadPool::globalInstance()->waitForDone();
+        WorkPool::shared().waitForDone();
         const QString log = QString::fromStdString(GetCapturedStdout());
 
         const QStringList ab = session->imagesSoFar();

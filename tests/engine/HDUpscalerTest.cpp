@@ -1,5 +1,6 @@
 #include "FakeScreen.h"
 #include "TempHome.h"
+#include "platform/system/WorkPool.h"
 #include "support/TestSupport.h"
 
 #include "engine/EditSession.h"
@@ -83,7 +84,7 @@ protected:
         EXPECT_TRUE(testsupport::waitUntil(idle));
         hd.reset();
         session.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        WorkPool::shared().waitForDone();
         QMUtiValues::shared().isProcessingImg = false;
         TempHomeTest::TearDown();
     }
@@ -238,7 +239,7 @@ TEST_F(HDTest, ARequestDuringARunGetsTheBusyNoticeAndChangesNothing)
     EXPECT_EQ(fake->scanStarts, 0);
     gate.release();
     ASSERT_TRUE(testsupport::waitUntil(idle));
-    QThreadPool::globalInstance()->waitForDone();
+    WorkPool::shared().waitForDone();
     EXPECT_EQ(upscaler->calls(), 0);
     EXPECT_EQ(session->imagesSoFar(), history);
 }

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 
+#include "platform/system/WorkPool.h"
+
 #include <gmock/gmock.h>
 
 int main(int argc, char** argv)
@@ -12,5 +14,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName("Quillmo");
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Work a test left queued ends before the application does.
+    WorkPool::shared().waitForDone();
+    return result;
 }

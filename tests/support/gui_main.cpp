@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QStandardPaths>
 
+#include "platform/system/WorkPool.h"
+
 #include <gmock/gmock.h>
 
 int main(int argc, char** argv)
@@ -13,5 +15,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName("Quillmo");
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Work a test left queued ends before the application does.
+    WorkPool::shared().waitForDone();
+    return result;
 }
