@@ -24,7 +24,7 @@ public:
     void setLineWidth(double width) { m_selection.setLineWidth(width); }
 
     // Empties the strokes and redraws (after a result has been applied).
-    void clearSelection();
+    void clearSelection() override;
 
 protected:
     void handleTouch(TouchPhase phase, std::optional<QPointF> location) override;

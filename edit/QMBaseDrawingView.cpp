@@ -129,7 +129,16 @@ bool QMBaseDrawingView::handleTouchEvent(QEvent* event)
     auto* touch = static_cast<QTouchEvent*>(event);
     event->accept();
     if (event->type() == QEvent::TouchCancel) {
-        m_touchId.reset();
+        // The system (or the zoomable area, when a second finger starts a
+        // pinch) took the touch over: the stroke begun with it is dropped.
+        if (m_touchId) {
+            m_touchId.reset();
+            if (!QMUtiValues::shared().isProcessingImg.load()) {
+                if (auto* delegate = m_pointDelegate.get())
+                    delegate->touchPointChanged(QPointF(0, 0));
+                clearSelection();
+            }
+        }
         return true;
     }
     const auto& points = touch->points();

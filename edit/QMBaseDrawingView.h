@@ -47,6 +47,10 @@ public:
     void stopPulsing();
     bool isPulsing() const;
 
+    // Drops the selection, e.g. when a stroke's finger turns out to be the
+    // first of a pinch (the stroke then never ends in a run).
+    virtual void clearSelection() = 0;
+
 protected:
     // The overlay's own handling of one phase: update the model, request a
     // drawing pass and report an ended gesture. Called only while idle, after

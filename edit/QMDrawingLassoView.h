@@ -18,7 +18,7 @@ public:
     LassoSelection& selection() { return m_selection; }
     const LassoSelection& selection() const { return m_selection; }
 
-    void clearSelection();
+    void clearSelection() override;
 
 protected:
     void handleTouch(TouchPhase phase, std::optional<QPointF> location) override;

@@ -20,7 +20,7 @@ public:
     RectangleSelection& selection() { return m_selection; }
     const RectangleSelection& selection() const { return m_selection; }
 
-    void clearSelection();
+    void clearSelection() override;
 
 protected:
     void handleTouch(TouchPhase phase, std::optional<QPointF> location) override;

@@ -1,8 +1,10 @@
 #include "edit/QMScrollView.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QScrollBar>
+#include <QTouchEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -30,6 +32,9 @@ QMScrollView::QMScrollView(QWidget* parent)
     // The photo covers only its aspect-fit part; the rest shows the screen's background.
     viewport()->setBackgroundRole(QPalette::Window);
     viewport()->setAutoFillBackground(true);
+    // Two fingers pinch and pan through handleTouch; the stock two-finger pan
+    // gesture would move the content a second time.
+    viewport()->ungrabGesture(Qt::PanGesture);
 }
 
 void QMScrollView::setMinimumZoomScale(double scale)
@@ -178,7 +183,76 @@ bool QMScrollView::viewportEvent(QEvent* event)
 
 bool QMScrollView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::NativeGesture && watched->isWidgetType())
+    if (!watched->isWidgetType())
+        return QScrollArea::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::NativeGesture:
         return handleNativeGesture(event);
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        if (handleTouch(static_cast<QWidget*>(watched), event))
+            return true;
+        break;
+    default:
+        break;
+    }
     return QScrollArea::eventFilter(watched, event);
+}
+
+bool QMScrollView::handleTouch(QWidget* widget, QEvent* event)
+{
+    if (m_cancelling)
+        return false;  // our own cancel, on its way to the widget
+    auto* touch = static_cast<QTouchEvent*>(event);
+    const bool sequenceEnds = event->type() == QEvent::TouchEnd || event->type() == QEvent::TouchCancel;
+    QList<QPointF> down;
+    for (const QEventPoint& point : touch->points()) {
+        if (point.state() == QEventPoint::Released) {
+            m_touchPositions.remove(point.id());
+            continue;
+        }
+        // A finger that did not move may come without a position.
+        if (point.state() != QEventPoint::Stationary || !m_touchPositions.contains(point.id()))
+            m_touchPositions[point.id()] = viewport()->mapFromGlobal(point.globalPosition());
+        down.append(m_touchPositions.value(point.id()));
+    }
+    if (sequenceEnds)
+        m_touchPositions.clear();
+
+    if (!m_touchTakenOver) {
+        if (down.size() < 2 || sequenceEnds)
+            return false;  // one finger draws
+        m_touchTakenOver = true;
+        // The first finger may have begun a stroke; it must not end in an erase.
+        QTouchEvent cancel(QEvent::TouchCancel, touch->pointingDevice(), touch->modifiers());
+        m_cancelling = true;
+        QCoreApplication::sendEvent(widget, &cancel);
+        m_cancelling = false;
+    }
+    if (sequenceEnds) {
+        m_touchTakenOver = false;
+        m_pinch.reset();
+        event->accept();
+        return true;
+    }
+    if (down.size() >= 2) {
+        const QPointF a = down.at(0), b = down.at(1);
+        const QPointF centre = (a + b) / 2;
+        const double distance = std::hypot(a.x() - b.x(), a.y() - b.y());
+        if (!m_pinch || m_pinch->startDistance <= 0) {
+            m_pinch = Pinch{distance, m_zoom, centre};
+        } else {
+            setZoomScale(m_pinch->startZoom * distance / m_pinch->startDistance, centre);
+            const QPointF moved = m_pinch->lastCentre - centre;
+            panBy(QPoint(int(std::lround(moved.x())), int(std::lround(moved.y()))));
+            m_pinch->lastCentre = centre;
+        }
+    } else {
+        // Back to one finger: nothing moves until a second lands again.
+        m_pinch.reset();
+    }
+    event->accept();
+    return true;
 }

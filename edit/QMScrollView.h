@@ -7,9 +7,14 @@
 // zoomed, the wheel or two-finger scroll and a middle-button drag pan (at the
 // minimum there is nothing to pan, which is what one-finger drawing needs).
 // Pinches reach it from content widgets it watches (watchContent), since a
-// pinch goes to the widget under the pointer. didZoom reports every change.
+// pinch goes to the widget under the pointer. On a touchscreen, two fingers
+// on a watched widget pinch-zoom about their midpoint and pan with it; the
+// widget gets a touch cancel when the second finger lands, so a stroke begun
+// by the first is dropped rather than erased. didZoom reports every change.
 
+#include <QHash>
 #include <QPoint>
+#include <QPointF>
 #include <QScrollArea>
 
 #include <optional>
@@ -53,10 +58,21 @@ protected:
 
 private:
     bool handleNativeGesture(QEvent* event);
+    // A watched widget's touch event: true when it was (part of) a two-finger gesture.
+    bool handleTouch(QWidget* widget, QEvent* event);
     void sizeContent();
 
     double m_minimumZoom = 1.0;
     double m_maximumZoom = 4.0;
     double m_zoom = 1.0;
     std::optional<QPoint> m_panFrom;  // global position of the middle-drag
+    struct Pinch {
+        double startDistance = 0;
+        double startZoom = 1;
+        QPointF lastCentre;  // viewport coordinates
+    };
+    std::optional<Pinch> m_pinch;
+    bool m_touchTakenOver = false;  // the rest of this touch sequence is ours
+    bool m_cancelling = false;
+    QHash<int, QPointF> m_touchPositions;  // last known place of each finger, viewport coordinates
 };

@@ -6,11 +6,14 @@
 #include "edit/DrawingView.h"
 #include "edit/QMDrawingLassoView.h"
 #include "edit/QMDrawingRectangleView.h"
+#include "edit/QMScrollView.h"
 
 #include "support/TestSupport.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPointingDevice>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -127,6 +130,53 @@ TEST(SelectionOverlay, TouchscreenFingerDrivesTheBrush)
     ASSERT_EQ(o.brush.selection().lines().size(), 1);
     EXPECT_EQ(o.brush.selection().lines().first().points, (QList<QPointF>{{20, 30}, {80, 30}, {120, 40}}));
     EXPECT_EQ(o.screen.points.last(), QPointF(0, 0));
+}
+
+TEST(SelectionOverlay, TwoFingersOnTheZoomableAreaPinchAndPanInsteadOfDrawing)
+{
+    RecordingScreen screen;
+    QMScrollView area;
+    area.resize(300, 300);
+    auto* content = new QWidget;
+    auto* brush = new DrawingView(content);
+    auto* layout = new QVBoxLayout(content);  // the overlay grows with the zoomed content
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(brush);
+    brush->delegate().set(&screen);
+    brush->setLineWidth(40);
+    area.setWidget(content);
+    area.watchContent(brush);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    auto device = std::unique_ptr<QPointingDevice>(QTest::createTouchDevice());
+    auto at = [&](QPoint viewportPoint) { return brush->mapFrom(area.viewport(), viewportPoint); };
+
+    // The first finger starts a stroke; the second turns it into a pinch that
+    // spreads the fingers from 100 to 200 px apart.
+    QTest::touchEvent(brush, device.get()).press(0, at({100, 150}));
+    QTest::touchEvent(brush, device.get()).move(0, at({110, 150}));
+    EXPECT_TRUE(brush->selection().currentLine());  // a stroke is under way
+    QTest::touchEvent(brush, device.get()).stationary(0).press(1, at({210, 150}));
+    QTest::touchEvent(brush, device.get()).move(0, at({60, 150})).move(1, at({260, 150}));
+    EXPECT_NEAR(area.zoomScale(), 2.0, 0.05);
+
+    // Both fingers move up and left together: the view pans with them.
+    const QPoint before(area.horizontalScrollBar()->value(), area.verticalScrollBar()->value());
+    QTest::touchEvent(brush, device.get()).move(0, at({20, 120})).move(1, at({220, 120}));
+    const QPoint after(area.horizontalScrollBar()->value(), area.verticalScrollBar()->value());
+    EXPECT_EQ(after - before, QPoint(40, 30));
+    QTest::touchEvent(brush, device.get()).release(0, at({20, 120})).stationary(1);
+    QTest::touchEvent(brush, device.get()).release(1, at({220, 120}));
+
+    EXPECT_EQ(screen.runs, 0);  // no erase
+    EXPECT_TRUE(brush->selection().lines().isEmpty());
+    EXPECT_FALSE(brush->selection().currentLine());
+
+    // A single finger afterwards draws again.
+    QTest::touchEvent(brush, device.get()).press(0, at({100, 100}));
+    QTest::touchEvent(brush, device.get()).move(0, at({130, 100}));
+    QTest::touchEvent(brush, device.get()).release(0, at({130, 100}));
+    EXPECT_EQ(screen.runs, 1);
 }
 
 TEST(SelectionOverlay, BusyOverlaysIgnoreEveryPhase)
