@@ -172,6 +172,7 @@ bool setOption(const std::string& assignment)
     const double v = std::atof(assignment.c_str() + eq + 1);
     FillOptions& o = g_options;
     if (key == "coarsestRounds") o.coarsestRounds = int(v);
+    else if (key == "coarseInit") o.coarseInit = int(v);
     else if (key == "middleRounds") o.middleRounds = int(v);
     else if (key == "finestRounds") o.finestRounds = int(v);
     else if (key == "searchSweeps") o.searchSweeps = int(v);

@@ -10,9 +10,13 @@ struct FillOptions {
     // its edge, or before the region's short side would drop below
     // coarsestSide (smaller, and too few whole patches are left to copy from).
     double coarsestHoleDepth = 3.0;
-    int coarsestSide = 64;
+    int coarsestSide = 32;
     // Expectation-maximisation rounds (search, then vote) per pyramid level.
     int coarsestRounds = 4;
+    // The coarsest level's first guess: 0 grows it inward patch by patch
+    // (onion peel); 1 diffuses the edge's colours across it, so the layout
+    // follows the whole boundary and the search then finds patches to match.
+    int coarseInit = 1;
     int middleRounds = 2;
     int finestRounds = 1;
     // PatchMatch sweeps (propagation and random search) per round.
@@ -23,7 +27,7 @@ struct FillOptions {
     // Weight of the difference in local gradient energy between a target and
     // its source. Plain colour distance prefers a smooth patch of the right
     // mean to a textured one whose detail is not aligned, which washes fills out.
-    float textureWeight = 1.75f;
+    float textureWeight = 5.f;
     // How sharply weighted votes favour good matches: a vote weighs
     // exp(-cost * voteSharpness / (2 * median cost)).
     float voteSharpness = 4.f;

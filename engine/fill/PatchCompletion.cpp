@@ -134,7 +134,17 @@ cv::Mat PatchCompletion::run(const cv::Mat& bgr, const cv::Mat& holeIn, const Fi
         FillLevel& level = pyramid[l];
         auto next = std::make_unique<PatchField>(level, options.distancePenalty, options.textureWeight);
         if (!field) {
-            const cv::Mat seeds = OnionPeel::fill(level, options.distancePenalty, levelSeed(options.seed, l, -1));
+            cv::Mat seeds;
+            // On the finest level itself (thin holes) the diffusion is only a
+            // blur to match; growing inward from real patches keeps the detail.
+            if (options.coarseInit == 1 && l > 0) {
+                cv::Mat diffused;
+                cv::inpaint(level.lab, level.hole, diffused, 3, cv::INPAINT_NS);
+                diffused.copyTo(level.lab, level.hole);
+                seeds = cv::Mat(level.lab.size(), CV_32SC2, cv::Scalar(-1, -1));
+            } else {
+                seeds = OnionPeel::fill(level, options.distancePenalty, levelSeed(options.seed, l, -1));
+            }
             updateTexture(level);
             next->initFromMap(seeds, levelSeed(options.seed, l, -2));
         } else {

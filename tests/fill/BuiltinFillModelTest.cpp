@@ -84,6 +84,41 @@ TEST(BuiltinFillModel, ContinuesPeriodicTextureAcrossHole)
     EXPECT_GE(holePsnr(img, out, mask), 30.0);
 }
 
+TEST(BuiltinFillModel, TextureAtOneEdgeDoesNotGrowAcrossASmoothArea)
+{
+    // A smooth sky over a band of high-contrast bricks; the hole is mostly sky
+    // and touches the bricks only along its bottom edge. The sky part of the
+    // fill must stay sky: bricks grown up from that edge are the classic
+    // failure of filling a large hole inward from its rim.
+    cv::Mat img(256, 256, CV_8UC3);
+    cv::RNG rng(3);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            if (y < 160) {
+                img.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(230 - y / 4), uchar(190 - y / 5), uchar(140 - y / 6));
+            } else {
+                const bool mortar = (y % 16) < 3 || ((x + ((y / 16) % 2) * 16) % 32) < 3;
+                const int v = mortar ? 200 : 70 + rng.uniform(0, 40);
+                img.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(v / 2), uchar(v / 2), uchar(v));
+            }
+        }
+    cv::Mat mask(img.size(), CV_8UC1, cv::Scalar(0));
+    mask(cv::Rect(64, 40, 128, 136)).setTo(255);
+    std::string error;
+    const cv::Mat out = BuiltinFillModel::complete(img, mask, &error);
+    ASSERT_FALSE(out.empty()) << error;
+    expectOutsideUnchanged(img, out, mask);
+    // Sky is bluer than red, bricks are redder than blue: count brick-like
+    // pixels in the hole's upper part, 24 px (one and a half courses) clear of the band.
+    int brickLike = 0;
+    for (int y = 40; y < 136; ++y)
+        for (int x = 64; x < 192; ++x) {
+            const cv::Vec3b v = out.at<cv::Vec3b>(y, x);
+            brickLike += v[2] > v[0];
+        }
+    EXPECT_LT(brickLike, 128 * 96 / 200) << "texture grew into the sky";
+}
+
 TEST(BuiltinFillModel, IsRepeatableAndIndependentOfThreadCount)
 {
     const cv::Mat img = noisyImage(160, 120);
