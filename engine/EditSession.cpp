@@ -215,11 +215,19 @@ void EditSession::finishJob(const JobOutcome& outcome, const std::function<void(
 
 void EditSession::finishInpaint(const QImage& composite)
 {
+    // An undo or redo may have come between the commit and this finish; the
+    // image it shows (or is reading) is then the current one, not the result.
+    bool stillCurrent = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        stillCurrent = m_shownGeneration == m_generation && m_inputImage.cacheKey() == composite.cacheKey();
+    }
     if (const auto screen = m_screen.lock()) {
         refreshHistoryControls();
         screen->stopPulsing(m_runMode);
         screen->clearSelection(m_runMode);
-        screen->setDisplayedImage(composite);
+        if (stillCurrent)
+            screen->setDisplayedImage(composite);
     }
     QMUtiValues::shared().isProcessingImg = false;
 }

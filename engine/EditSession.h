@@ -88,6 +88,9 @@ public:
     void undoRedo(bool undo);
     void refreshHistoryControls();
     void compare(bool begin);
+    // Ends a run: controls refreshed, pulsing stopped, selection cleared and
+    // the composite shown, unless an undo or redo came after its commit (the
+    // image that one shows is then the current one).
     void finishInpaint(const QImage& composite);
 
     // Any thread: the image of an entry as the store wrote it, at the photo's
@@ -99,7 +102,7 @@ public:
     // shows the previous one.
     bool historyLoadPending() const;
 
-    // Starts `job` on the global pool unless a run is in progress or a history
+    // Starts `job` on the work pool unless a run is in progress or a history
     // image is still being read (then it returns false and does nothing). Sets the busy flag now; on the main
     // thread afterwards, finishInpaint with the outcome's composite or, on
     // failure, stops the pulsing, keeps the selection, clears the flag and

@@ -10,8 +10,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSemaphore>
+#include <QThread>
 #include <QThreadPool>
 
 #include <gmock/gmock.h>
@@ -420,6 +422,33 @@ TEST_F(SessionTest, AnEntryReadWhileItsFileIsStillBeingWrittenWaitsForIt)
     EXPECT_FALSE(log.contains("Image not found.")) << log.toStdString();
     EXPECT_EQ(fake->displayed.size(), big.size());
     EXPECT_TRUE(showsColor(fake->displayed, Qt::green));
+}
+
+TEST_F(SessionTest, AnUndoBetweenTheCommitAndTheFinishIsNotOverwrittenByTheResult)
+{
+    open(Qt::red);
+    drain();
+    worker->gated = true;
+    {
+        std::lock_guard<std::mutex> lock(worker->mutex);
+        worker->results << resultOf(Qt::green);
+    }
+    session->run();
+    worker->gate.release();
+    // The result is committed on the pool; its finish is still queued for
+    // the main thread, which does not process events here.
+    QElapsedTimer wait;
+    wait.start();
+    while (session->imagesSoFar().size() < 2 && wait.elapsed() < 10000)
+        QThread::msleep(1);
+    ASSERT_EQ(session->imagesSoFar().size(), 2);
+    const int shownBefore = fake->displaySets;
+    session->undoRedo(true);
+    drain();
+    ASSERT_TRUE(testsupport::waitUntil(idle));
+    EXPECT_TRUE(showsColor(fake->displayed, Qt::red));
+    EXPECT_EQ(fake->displaySets, shownBefore + 1) << "the erased image flashed up after the undo";
+    EXPECT_EQ(session->imagesSoFar().size(), 1);
 }
 
 TEST_F(SessionTest, TheOpenedPhotoIsWrittenBeforeTheNextEntry)
