@@ -17,7 +17,7 @@
 namespace {
 
 // One thread: resamples are cheap and only the newest matters, and the
-// erase and HD jobs keep the global pool.
+// erase and HD jobs keep the work pool.
 QThreadPool& resamplePool()
 {
     static QThreadPool* pool = [] {
