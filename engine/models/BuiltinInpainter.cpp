@@ -4,6 +4,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 std::optional<DictionaryFeatureProvider> BuiltinInpainter::prediction(const FeatureProvider& input, QString* error)
@@ -30,7 +32,23 @@ std::optional<DictionaryFeatureProvider> BuiltinInpainter::prediction(const Feat
     cv::threshold(mask->mat(), binary, 0, 255, cv::THRESH_BINARY);
 
     std::string why;
-    const cv::Mat filled = BuiltinFillModel::complete(rgb, binary, &why);
+    cv::Mat filled;
+    const cv::Size work = workingSize(rgb.size(), m_sourceSize);
+    if (work == rgb.size()) {
+        filled = BuiltinFillModel::complete(rgb, binary, &why);
+    } else {
+        cv::Mat smallRgb, smallMask, smallFilled;
+        cv::resize(rgb, smallRgb, work, 0, 0, work.area() < rgb.size().area() ? cv::INTER_AREA : cv::INTER_LINEAR);
+        cv::resize(binary, smallMask, work, 0, 0, cv::INTER_AREA);
+        cv::threshold(smallMask, smallMask, 0, 255, cv::THRESH_BINARY);
+        smallFilled = BuiltinFillModel::complete(smallRgb, smallMask, &why);
+        if (!smallFilled.empty()) {
+            cv::Mat back;
+            cv::resize(smallFilled, back, rgb.size(), 0, 0, cv::INTER_LINEAR);  // as the buffers were enlarged
+            filled = rgb.clone();
+            back.copyTo(filled, binary);
+        }
+    }
     if (filled.empty())
         return fail(QString::fromStdString(why));
     if (filled.type() != CV_8UC3 || filled.size() != rgb.size())
@@ -42,4 +60,19 @@ std::optional<DictionaryFeatureProvider> BuiltinInpainter::prediction(const Feat
     DictionaryFeatureProvider result;
     result.setValue(QStringLiteral("output"), PixelBuffer(argb, PixelFormat::ARGB32));
     return result;
+}
+
+cv::Size BuiltinInpainter::workingSize(cv::Size buffer, QSize source)
+{
+    if (source.isEmpty() || buffer.empty())
+        return buffer;
+    // The picture's aspect, at no more pixels than it has or the buffer holds.
+    const double area = std::min(double(source.width()) * source.height(), double(buffer.area()));
+    const double aspect = double(source.width()) / source.height();
+    const int w = std::max(16, int(std::lround(std::sqrt(area * aspect))));
+    const int h = std::max(16, int(std::lround(std::sqrt(area / aspect))));
+    // Within a pixel of the buffer, resampling would only blur.
+    if (std::abs(w - buffer.width) <= 1 && std::abs(h - buffer.height) <= 1)
+        return buffer;
+    return cv::Size(w, h);
 }

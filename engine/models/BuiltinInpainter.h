@@ -4,11 +4,27 @@
 // selected) and returns "output", the image with the selection completed by
 // the built-in fill model, at the input's size. Its errors (wrong buffers, a
 // mask that leaves nothing to fill from) come back as the prediction's error.
+//
+// The buffers are the picture stretched to the network's square. Patches
+// copied in stretched space are stretched too, and a thin selection on a
+// long crop becomes a wide one; so when the source size is known the fill
+// runs at the picture's own aspect (and at most its own pixel count and the
+// buffer's), and the result is stretched back. Pixels outside the selection
+// are returned exactly as they came in either way.
 
 #include "platform/ml/PredictionModel.h"
+
+#include <opencv2/core.hpp>
 
 class BuiltinInpainter : public PredictionModel {
 public:
     std::optional<DictionaryFeatureProvider> prediction(const FeatureProvider& input,
                                                         QString* error = nullptr) override;
+    void setSourceSize(QSize size) override { m_sourceSize = size; }
+
+    // The size the fill works at for a buffer of `buffer` pixels stretched from `source`.
+    static cv::Size workingSize(cv::Size buffer, QSize source);
+
+private:
+    QSize m_sourceSize;
 };

@@ -31,11 +31,14 @@ public:
         return EM_512_16Output(std::move(*provider));
     }
 
-    static std::optional<PixelBuffer> predict(const EM_512_16Input& input, QString* error = nullptr)
+    // sourceSize: the size of the picture the input was stretched from, if known.
+    static std::optional<PixelBuffer> predict(const EM_512_16Input& input, QString* error = nullptr,
+                                              QSize sourceSize = QSize())
     {
         auto loaded = load(error);
         if (!loaded)
             return std::nullopt;
+        loaded->model->setSourceSize(sourceSize);
         const auto out = loaded->prediction(input, error);
         if (!out)
             return std::nullopt;

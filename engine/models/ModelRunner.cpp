@@ -36,7 +36,7 @@ ModelRunner::Result inpaintWith(const QImage& image, const QImage& mask)
     const auto input = Input::make(image, mask, &why);
     if (!input)
         return failure(name, why);
-    return fromBuffer(Model::predict(*input, &why), name, why);
+    return fromBuffer(Model::predict(*input, &why, image.size()), name, why);
 }
 
 template <typename Body>

@@ -7,6 +7,7 @@
 #include "platform/ml/FeatureProvider.h"
 #include "platform/ml/PixelBuffer.h"
 
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -23,4 +24,9 @@ public:
     // it and fills them with a plain resample of its input; others ignore
     // it. A null buffer means all of the output is needed.
     virtual void setNeededArea(const PixelBuffer& area) { (void)area; }
+
+    // The size of the picture the next inputs were stretched from (a crop
+    // or the whole photo). A model that works better at the picture's own
+    // aspect may resample to it; others ignore it. Empty: not known.
+    virtual void setSourceSize(QSize size) { (void)size; }
 };

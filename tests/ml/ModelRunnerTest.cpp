@@ -1,6 +1,7 @@
 // The wrapper family and the facade the region worker and HD call: which
 // model serves (installed network, built-in stand-in, or an error when a
 // present network is broken), output sizes, and the search path.
+#include "engine/models/BuiltinInpainter.h"
 #include "engine/models/EM_512_16.h"
 #include "engine/models/EraseModel.h"
 #include "engine/models/ModelRunner.h"
@@ -95,6 +96,75 @@ TEST_F(ModelRunnerTest, WithoutAnInpaintingNetworkTheBuiltinFillServes)
     const cv::Vec4b centre = got.at<cv::Vec4b>(95 * 512 / 200, 140 * 512 / 300);
     EXPECT_NEAR(centre[1], 220, 12);  // the blue object is gone
     EXPECT_NEAR(centre[3], 30, 12);
+}
+
+TEST(BuiltinInpainter, WorksAtThePicturesOwnAspectWithinThePixelBudget)
+{
+    const cv::Size buffer(512, 512);
+    const struct {
+        QSize source;
+        cv::Size expected;
+    } cases[] = {
+        {QSize(), buffer},                             // unknown: as given
+        {QSize(512, 512), buffer},                     // nothing to undo
+        {QSize(511, 512), buffer},                     // within a pixel: resampling would only blur
+        {QSize(300, 100), cv::Size(300, 100)},         // a small crop: its own pixels
+        {QSize(4000, 1000), cv::Size(1024, 256)},      // a large one: the buffer's pixel count
+        {QSize(4000, 10), cv::Size(4000, 16)},         // never thinner than a patch needs
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source.width());
+        const cv::Size got = BuiltinInpainter::workingSize(buffer, c.source);
+        EXPECT_NEAR(got.width, c.expected.width, 1);
+        EXPECT_EQ(got.height, c.expected.height);
+    }
+}
+
+TEST(BuiltinInpainter, AStretchedPictureIsFilledAtItsOwnAspectAndTheRestKeptExact)
+{
+    // A periodic texture 256 x 64 stretched to the 512 x 512 buffer (2x
+    // across, 8x down), told its size: the fill runs at 256 x 64 and comes
+    // back stretched; the known pixels come back untouched.
+    QImage picture(256, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 256; ++x)
+            picture.setPixel(x, y, qRgb(128 + int(100 * std::sin(2 * M_PI * x / 12)),
+                                        128 + int(100 * std::sin(2 * M_PI * y / 12)),
+                                        128 + int(60 * std::sin(2 * M_PI * (x + y) / 12))));
+    QImage mask(256, 64, QImage::Format_Grayscale8);
+    mask.fill(0);
+    QPainter(&mask).fillRect(QRect(110, 20, 30, 24), Qt::white);
+    const auto input = EM_512_16Input::make(picture, mask);
+    ASSERT_TRUE(input);
+    cv::Mat hole;
+    cv::threshold(input->mask.mat(), hole, 0, 255, cv::THRESH_BINARY);
+
+    BuiltinInpainter model;
+    model.setSourceSize(picture.size());
+    QString error;
+    const auto out = model.prediction(*input, &error);
+    ASSERT_TRUE(out) << error.toStdString();
+    const cv::Mat got = out->featureValueForName("output")->mat();
+    cv::Mat diff;
+    cv::absdiff(got, input->image.mat(), diff);
+    cv::Mat changed;  // the largest channel difference of each pixel
+    cv::reduce(diff.reshape(1, static_cast<int>(diff.total())), changed, 1, cv::REDUCE_MAX);
+    changed = changed.reshape(1, diff.rows);
+    EXPECT_EQ(cv::countNonZero(changed & ~hole), 0) << "known pixels changed";
+
+    // The hole against the picture stretched the same way (no hole).
+    QImage none(picture.size(), QImage::Format_Grayscale8);
+    none.fill(0);
+    const cv::Mat truth = EM_512_16Input::make(picture, none)->image.mat();
+    cv::Mat err;
+    cv::absdiff(got, truth, err);
+    err.convertTo(err, CV_64F);
+    err = err.mul(err);
+    const cv::Scalar sum = cv::sum(err);
+    const double mse = (sum[1] + sum[2] + sum[3]) / (3.0 * cv::countNonZero(hole));
+    // The texture continues (a smooth fill scores about 11 dB here); the
+    // round trip through the picture's size costs a little against a fill in place.
+    EXPECT_GE(10 * std::log10(255.0 * 255.0 / std::max(mse, 1e-9)), 26.0);
 }
 
 TEST_F(ModelRunnerTest, AllBlackMaskStillRuns)
