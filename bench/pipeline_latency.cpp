@@ -12,6 +12,7 @@
 #include "engine/ImageMat.h"
 #include "engine/RegionWorker.h"
 #include "engine/models/ModelRunner.h"
+#include "platform/ml/OnnxModel.h"
 
 #include <QCoreApplication>
 #include <QBuffer>
@@ -197,6 +198,15 @@ int main(int argc, char** argv)
                 break;
             }
         }
+        // How much of the network's output HD keeps, in the runner's tiles.
+        const PixelBuffer area = ModelRunner::neededArea(crop.last.patchMask);
+        int needed = 0, tiles = 0;
+        for (int y = 0; y < area.height(); y += OnnxModel::kDefaultTileSize)
+            for (int x = 0; x < area.width(); x += OnnxModel::kDefaultTileSize, ++tiles)
+                needed += cv::countNonZero(area.mat()(cv::Rect(x, y, std::min(OnnxModel::kDefaultTileSize, area.width() - x),
+                                                                std::min(OnnxModel::kDefaultTileSize, area.height() - y)))) > 0;
+        std::printf("HD keeps %.0f%% of the network output: %d of %d tiles run\n",
+                    area.isNull() ? 100.0 : 100.0 * cv::countNonZero(area.mat()) / area.mat().total(), needed, tiles);
         std::printf("HD (512 input, patch %dx%d; total includes the history JPEG): total %8.1f  model %8.1f  beyond model %7.1f  peak %6.0f MB  (target total <= 4000)\n",
                     crop.last.patch.width(), crop.last.patch.height(), median(totals), median(models),
                     median(totals) - median(models), median(peaks));
