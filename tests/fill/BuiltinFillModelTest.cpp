@@ -2,6 +2,7 @@
 // bit-identical, runs are repeatable (also across thread counts), every kind of
 // hole is filled plausibly, and bad input is refused with a reason.
 #include "engine/fill/BuiltinFillModel.h"
+#include "support/TestSupport.h"
 
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
@@ -40,17 +41,6 @@ cv::Mat noisyImage(int w, int h)
     return img;
 }
 
-double holePsnr(const cv::Mat& a, const cv::Mat& b, const cv::Mat& hole)
-{
-    cv::Mat diff;
-    cv::absdiff(a, b, diff);
-    diff.convertTo(diff, CV_64FC3);
-    diff = diff.mul(diff);
-    const cv::Scalar s = cv::sum(diff);
-    const double mse = (s[0] + s[1] + s[2]) / (3.0 * cv::countNonZero(hole));
-    return mse < 1e-10 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
-}
-
 void expectOutsideUnchanged(const cv::Mat& in, const cv::Mat& out, const cv::Mat& mask)
 {
     ASSERT_EQ(out.size(), in.size());
@@ -81,7 +71,7 @@ TEST(BuiltinFillModel, ContinuesPeriodicTextureAcrossHole)
     const cv::Mat out = BuiltinFillModel::complete(img, mask, &error);
     ASSERT_FALSE(out.empty()) << error;
     expectOutsideUnchanged(img, out, mask);
-    EXPECT_GE(holePsnr(img, out, mask), 30.0);
+    EXPECT_GE(testsupport::holePsnr(img, out, mask), 30.0);
 }
 
 TEST(BuiltinFillModel, TextureAtOneEdgeDoesNotGrowAcrossASmoothArea)
@@ -149,7 +139,7 @@ TEST_P(FillHoles, FillsPlausiblyAndKeepsTheRest)
     const cv::Mat out = BuiltinFillModel::complete(img, mask, &error);
     ASSERT_FALSE(out.empty()) << error;
     expectOutsideUnchanged(img, out, mask);
-    EXPECT_GE(holePsnr(img, out, mask != 0), c.minPsnr);
+    EXPECT_GE(testsupport::holePsnr(img, out, mask != 0), c.minPsnr);
 }
 
 INSTANTIATE_TEST_SUITE_P(

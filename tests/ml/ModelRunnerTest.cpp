@@ -156,15 +156,17 @@ TEST(BuiltinInpainter, AStretchedPictureIsFilledAtItsOwnAspectAndTheRestKeptExac
     QImage none(picture.size(), QImage::Format_Grayscale8);
     none.fill(0);
     const cv::Mat truth = EM_512_16Input::make(picture, none)->image.mat();
-    cv::Mat err;
-    cv::absdiff(got, truth, err);
-    err.convertTo(err, CV_64F);
-    err = err.mul(err);
-    const cv::Scalar sum = cv::sum(err);
-    const double mse = (sum[1] + sum[2] + sum[3]) / (3.0 * cv::countNonZero(hole));
+    // Alpha is 255 in both and would flatter the figure: colour channels only.
+    auto rgbOf = [](const cv::Mat& argb) {
+        cv::Mat rgb(argb.size(), CV_8UC3);
+        const int fromTo[] = {1, 0, 2, 1, 3, 2};
+        cv::mixChannels(&argb, 1, &rgb, 1, fromTo, 3);
+        return rgb;
+    };
+    const cv::Mat gotRgb = rgbOf(got), truthRgb = rgbOf(truth);
     // The texture continues (a smooth fill scores about 11 dB here); the
     // round trip through the picture's size costs a little against a fill in place.
-    EXPECT_GE(10 * std::log10(255.0 * 255.0 / std::max(mse, 1e-9)), 26.0);
+    EXPECT_GE(testsupport::holePsnr(gotRgb, truthRgb, hole), 26.0);
 }
 
 TEST_F(ModelRunnerTest, AllBlackMaskStillRuns)

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <cmath>
+
 namespace testsupport {
 
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs)
@@ -41,6 +43,18 @@ QImage patternImage(int w, int h, double scale)
     }
     img.setDevicePixelRatio(scale);
     return img;
+}
+
+double holePsnr(const cv::Mat& a, const cv::Mat& b, const cv::Mat& hole)
+{
+    cv::Mat diff;
+    cv::absdiff(a, b, diff);
+    diff.convertTo(diff, CV_64F);
+    diff = diff.mul(diff);
+    diff.setTo(cv::Scalar::all(0), hole == 0);
+    const cv::Scalar s = cv::sum(diff);
+    const double mse = (s[0] + s[1] + s[2] + s[3]) / (double(a.channels()) * cv::countNonZero(hole));
+    return mse < 1e-10 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
 }  // namespace testsupport

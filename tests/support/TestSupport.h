@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QImage>
 
+#include <opencv2/core.hpp>
+
 #include <functional>
 
 namespace testsupport {
@@ -18,5 +20,9 @@ QImage solidImage(int w, int h, QColor color, double scale = 1.0);
 // A w x h image with a smooth gradient and a checker, so that every pixel is
 // distinguishable from its neighbours (useful for "bit-identical" checks).
 QImage patternImage(int w, int h, double scale = 1.0);
+
+// PSNR in dB of b against a over the non-zero pixels of `hole`, all channels
+// weighted alike (99 when they agree there). a and b: same size and type, 8-bit.
+double holePsnr(const cv::Mat& a, const cv::Mat& b, const cv::Mat& hole);
 
 }  // namespace testsupport
