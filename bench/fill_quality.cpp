@@ -173,6 +173,7 @@ bool setOption(const std::string& assignment)
     FillOptions& o = g_options;
     if (key == "coarsestRounds") o.coarsestRounds = int(v);
     else if (key == "coarseInit") o.coarseInit = int(v);
+    else if (key == "continueLines") o.continueLines = v != 0;
     else if (key == "middleRounds") o.middleRounds = int(v);
     else if (key == "finestRounds") o.finestRounds = int(v);
     else if (key == "searchSweeps") o.searchSweeps = int(v);

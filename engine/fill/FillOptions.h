@@ -40,6 +40,8 @@ struct FillOptions {
     // The last vote takes each pixel from its single best patch instead of an
     // average, which keeps texture crisp.
     bool bestPatchFinal = true;
+    // Draws straight lines and edges that cross the hole before the patch fill.
+    bool continueLines = true;
     // Removes the colour step at the hole's edge with a smooth correction.
     bool seamCorrection = true;
     // Share of the fill's low frequencies (below a Gaussian of lowSigma pixels)

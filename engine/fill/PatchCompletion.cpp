@@ -1,6 +1,7 @@
 #include "engine/fill/PatchCompletion.h"
 
 #include "engine/fill/FillLevel.h"
+#include "engine/fill/LineContinuation.h"
 #include "engine/fill/OnionPeel.h"
 #include "engine/fill/PatchField.h"
 #include "engine/fill/PatchVoter.h"
@@ -98,11 +99,17 @@ std::uint64_t levelSeed(std::uint64_t seed, int level, int round)
 
 }  // namespace
 
-cv::Mat PatchCompletion::run(const cv::Mat& bgr, const cv::Mat& holeIn, const FillOptions& options)
+cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const FillOptions& options)
 {
-    if (bgr.cols < 2 * R + 1 || bgr.rows < 2 * R + 1)
+    if (input.cols < 2 * R + 1 || input.rows < 2 * R + 1)
         return {};
     cv::Mat hole = holeIn != 0;
+    cv::Mat bgr = input;
+    if (options.continueLines) {
+        bgr = input.clone();
+        if (LineContinuation::apply(bgr, hole) > 0 && cv::countNonZero(hole) == 0)
+            return bgr;
+    }
 
     // Depth of the pyramid: until the hole is a few pixels from its edge.
     cv::Mat dist;

@@ -109,6 +109,37 @@ TEST(BuiltinFillModel, TextureAtOneEdgeDoesNotGrowAcrossASmoothArea)
     EXPECT_LT(brickLike, 128 * 96 / 200) << "texture grew into the sky";
 }
 
+TEST(BuiltinFillModel, AStraightLineCrossingTheHoleIsContinued)
+{
+    // A pale three-pixel line, slightly slanted, across textured grass; the
+    // hole is a disc over the line (a ball on a pitch marking).
+    cv::Mat img(160, 240, CV_8UC3);
+    cv::RNG rng(11);
+    for (int y = 0; y < img.rows; ++y)
+        for (int x = 0; x < img.cols; ++x)
+            img.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(40 + rng.uniform(0, 25)), uchar(120 + rng.uniform(0, 30)),
+                                                uchar(50 + rng.uniform(0, 20)));
+    auto lineY = [](double x) { return 70.0 + x * 0.1; };
+    cv::line(img, cv::Point(0, int(std::lround(lineY(0)))), cv::Point(239, int(std::lround(lineY(239)))),
+             cv::Scalar(210, 225, 220), 3, cv::LINE_AA);
+    cv::Mat mask(img.size(), CV_8UC1, cv::Scalar(0));
+    cv::circle(mask, cv::Point(120, 80), 26, cv::Scalar(255), cv::FILLED);
+    std::string error;
+    const cv::Mat out = BuiltinFillModel::complete(img, mask, &error);
+    ASSERT_FALSE(out.empty()) << error;
+    expectOutsideUnchanged(img, out, mask);
+    // Along the line inside the hole it is pale; eight pixels off it, grass.
+    int onLine = 0, offLine = 0, n = 0;
+    for (int x = 100; x <= 140; ++x) {
+        const int y = int(std::lround(lineY(x)));
+        onLine += out.at<cv::Vec3b>(y, x)[0] > 150;
+        offLine += out.at<cv::Vec3b>(y + 8, x)[0] > 150 || out.at<cv::Vec3b>(y - 8, x)[0] > 150;
+        ++n;
+    }
+    EXPECT_GE(onLine, n * 9 / 10) << "the line stops at the hole";
+    EXPECT_EQ(offLine, 0);
+}
+
 TEST(BuiltinFillModel, IsRepeatableAndIndependentOfThreadCount)
 {
     const cv::Mat img = noisyImage(160, 120);

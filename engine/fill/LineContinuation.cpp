@@ -1,0 +1,179 @@
+#include "engine/fill/LineContinuation.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kRing = 12;              // lines are looked for this far around the hole
+constexpr int kClear = 2;              // edges this near the hole may be the removed object's outline
+constexpr int kHalfWidth = 3;          // the painted band: the line and 3 px either side
+constexpr double kStep = 0.5;          // marching step along a line, in pixels
+constexpr int kSupportLength = 8;      // the far side must carry the edge this far ...
+constexpr int kSupportNeeded = 5;      // ... in at least this many pixels
+constexpr double kMaxProfileDiff = 30; // mean level difference allowed between the two cross-sections
+constexpr double kMinContrast = 45;    // a cross-section must span this many levels: a real line or edge, not grain
+constexpr double kMaxCrossing = 200;   // longer gaps are not bridged with a straight line
+
+bool inImage(const cv::Mat& m, cv::Point2d p)
+{
+    return p.x >= 0 && p.y >= 0 && p.x <= m.cols - 1 && p.y <= m.rows - 1;
+}
+
+bool isHole(const cv::Mat& hole, cv::Point2d p)
+{
+    return hole.at<uchar>(cvRound(p.y), cvRound(p.x)) != 0;
+}
+
+// Bilinear sample of a BGR image; p must lie inside it.
+cv::Vec3d sample(const cv::Mat& bgr, cv::Point2d p)
+{
+    const int x0 = std::min(int(p.x), bgr.cols - 2 < 0 ? 0 : bgr.cols - 2);
+    const int y0 = std::min(int(p.y), bgr.rows - 2 < 0 ? 0 : bgr.rows - 2);
+    const int x1 = std::min(x0 + 1, bgr.cols - 1), y1 = std::min(y0 + 1, bgr.rows - 1);
+    const double fx = std::clamp(p.x - x0, 0.0, 1.0), fy = std::clamp(p.y - y0, 0.0, 1.0);
+    const cv::Vec3d a = bgr.at<cv::Vec3b>(y0, x0), b = bgr.at<cv::Vec3b>(y0, x1);
+    const cv::Vec3d c = bgr.at<cv::Vec3b>(y1, x0), d = bgr.at<cv::Vec3b>(y1, x1);
+    return (a * (1 - fx) + b * fx) * (1 - fy) + (c * (1 - fx) + d * fx) * fy;
+}
+
+// Edge pixels within a pixel of the line from `from` along `u`, over `length` pixels.
+int edgeSupport(const cv::Mat& edges, cv::Point2d from, cv::Point2d u, int length)
+{
+    const cv::Point2d n(-u.y, u.x);
+    int count = 0;
+    for (int t = 0; t < length; ++t) {
+        bool hit = false;
+        for (int d = -1; d <= 1 && !hit; ++d) {
+            const cv::Point2d p = from + u * double(t) + n * double(d);
+            hit = inImage(edges, p) && edges.at<uchar>(cvRound(p.y), cvRound(p.x));
+        }
+        count += hit;
+    }
+    return count;
+}
+
+struct Crossing {
+    cv::Point2d entry;  // last known point before the hole
+    cv::Point2d exit;   // first known point after it
+    cv::Point2d u;      // unit direction from entry to exit
+};
+
+// Carries the segment on from `end` along `u`: it must reach the hole within
+// the ring and leave it again inside the image.
+bool cross(const cv::Mat& hole, cv::Point2d end, cv::Point2d u, Crossing* out)
+{
+    double t = kStep;
+    for (; t <= kRing + kClear + 2; t += kStep) {
+        const cv::Point2d p = end + u * t;
+        if (!inImage(hole, p))
+            return false;
+        if (isHole(hole, p))
+            break;
+    }
+    if (t > kRing + kClear + 2)
+        return false;
+    const cv::Point2d entry = end + u * (t - kStep);
+    for (double s = t; s <= t + kMaxCrossing; s += kStep) {
+        const cv::Point2d p = end + u * s;
+        if (!inImage(hole, p))
+            return false;
+        if (!isHole(hole, p)) {
+            *out = Crossing{entry, p, u};
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
+{
+    if (bgr.empty() || hole.size() != bgr.size() || cv::countNonZero(hole) == 0)
+        return 0;
+
+    // Edges in a ring around the hole, but not right at its edge: there the
+    // gradient still sees the removed object.
+    cv::Mat outer, inner, ring;
+    cv::dilate(hole, outer, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * kRing + 1, 2 * kRing + 1)));
+    cv::dilate(hole, inner, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * kClear + 1, 2 * kClear + 1)));
+    ring = outer & ~inner;
+    cv::Mat gray, edges;
+    cv::cvtColor(bgr, gray, cv::COLOR_BGR2GRAY);
+    cv::Canny(gray, edges, 30, 90);
+    edges.setTo(0, ring == 0);
+    std::vector<cv::Vec4i> segments;
+    cv::HoughLinesP(edges, segments, 1, CV_PI / 180, 12, 10, 2);
+
+    int drawn = 0;
+    for (const cv::Vec4i& s : segments) {
+        const cv::Point2d a(s[0], s[1]), b(s[2], s[3]);
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (length < 1)
+            continue;
+        const cv::Point2d ab = (b - a) / length;
+        for (const auto& [end, u] : {std::pair{b, ab}, std::pair{a, -ab}}) {
+            Crossing c;
+            if (!cross(hole, end, u, &c))
+                continue;
+            // The far side carries the same edge, past the strip next to the hole.
+            if (edgeSupport(edges, c.exit + u * double(kClear + 1), u, kSupportLength) < kSupportNeeded)
+                continue;
+            // Cross-sections read a little outside the hole at both ends.
+            const cv::Point2d n(-u.y, u.x);
+            const cv::Point2d from = c.entry - u * double(kClear), to = c.exit + u * double(kClear);
+            bool readable = true;
+            double diff = 0;
+            double lowFrom = 1e9, highFrom = -1e9, lowTo = 1e9, highTo = -1e9;
+            for (int d = -kHalfWidth; d <= kHalfWidth && readable; ++d) {
+                const cv::Point2d p = from + n * double(d), q = to + n * double(d);
+                readable = inImage(bgr, p) && inImage(bgr, q) && !isHole(hole, p) && !isHole(hole, q);
+                if (!readable)
+                    break;
+                const cv::Vec3d sp = sample(bgr, p), sq = sample(bgr, q);
+                diff += cv::norm(sp - sq, cv::NORM_L1) / 3.0;
+                const double lp = (sp[0] + sp[1] + sp[2]) / 3, lq = (sq[0] + sq[1] + sq[2]) / 3;
+                lowFrom = std::min(lowFrom, lp);
+                highFrom = std::max(highFrom, lp);
+                lowTo = std::min(lowTo, lq);
+                highTo = std::max(highTo, lq);
+            }
+            if (!readable || diff / (2 * kHalfWidth + 1) > kMaxProfileDiff || highFrom - lowFrom < kMinContrast
+                || highTo - lowTo < kMinContrast)
+                continue;
+
+            // Paint the band: each pixel blends the two cross-sections by how
+            // far along the crossing it lies.
+            const double span = cv::norm(to - from);
+            const cv::Rect box = cv::Rect(cv::Point(int(std::floor(std::min(from.x, to.x))) - kHalfWidth - 1,
+                                                    int(std::floor(std::min(from.y, to.y))) - kHalfWidth - 1),
+                                          cv::Point(int(std::ceil(std::max(from.x, to.x))) + kHalfWidth + 2,
+                                                    int(std::ceil(std::max(from.y, to.y))) + kHalfWidth + 2))
+                                 & cv::Rect(0, 0, bgr.cols, bgr.rows);
+            std::vector<cv::Point> painted;
+            for (int y = box.y; y < box.br().y; ++y) {
+                for (int x = box.x; x < box.br().x; ++x) {
+                    if (!hole.at<uchar>(y, x))
+                        continue;
+                    const cv::Point2d v = cv::Point2d(x, y) - from;
+                    const double t = v.dot(u) / span, d = v.dot(n);
+                    if (t < 0 || t > 1 || std::abs(d) > kHalfWidth)
+                        continue;
+                    const cv::Vec3d value = sample(bgr, from + n * d) * (1 - t) + sample(bgr, to + n * d) * t;
+                    bgr.at<cv::Vec3b>(y, x) = cv::Vec3b(cv::saturate_cast<uchar>(value[0]),
+                                                        cv::saturate_cast<uchar>(value[1]),
+                                                        cv::saturate_cast<uchar>(value[2]));
+                    painted.emplace_back(x, y);
+                }
+            }
+            for (const cv::Point& p : painted)
+                hole.at<uchar>(p) = 0;
+            drawn += !painted.empty();
+        }
+    }
+    return drawn;
+}

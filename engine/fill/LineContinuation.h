@@ -1,0 +1,24 @@
+#pragma once
+// Straight lines and edges that run into a hole and come out again on its far
+// side (a pitch marking under a removed ball, a horizon, the edge of a wall)
+// are drawn across the hole before the patch fill, which does not continue
+// them by itself: it rebuilds the layout from a coarse level where a thin line
+// has already vanished.
+//
+// A pair is taken only when a straight edge found in a ring around the hole,
+// carried on along its own direction, meets an edge with the same direction on
+// the far side and the colours across the line agree there. The band a few
+// pixels either side of the line is then painted by blending the two ends'
+// cross-sections, and those pixels leave the hole, so the patch fill works
+// around them. Nothing is drawn when no such pair is found.
+//
+// In: an 8-bit BGR image and its hole mask (non-zero = unknown) of the same
+// size. Out: both changed in place, inside the hole only. No failure modes.
+
+#include <opencv2/core.hpp>
+
+class LineContinuation {
+public:
+    // Returns how many lines were drawn.
+    static int apply(cv::Mat& bgr, cv::Mat& hole);
+};
