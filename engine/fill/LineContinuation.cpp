@@ -31,8 +31,8 @@ bool isHole(const cv::Mat& hole, cv::Point2d p)
 // Bilinear sample of a BGR image; p must lie inside it.
 cv::Vec3d sample(const cv::Mat& bgr, cv::Point2d p)
 {
-    const int x0 = std::min(int(p.x), bgr.cols - 2 < 0 ? 0 : bgr.cols - 2);
-    const int y0 = std::min(int(p.y), bgr.rows - 2 < 0 ? 0 : bgr.rows - 2);
+    const int x0 = std::clamp(int(p.x), 0, std::max(0, bgr.cols - 2));
+    const int y0 = std::clamp(int(p.y), 0, std::max(0, bgr.rows - 2));
     const int x1 = std::min(x0 + 1, bgr.cols - 1), y1 = std::min(y0 + 1, bgr.rows - 1);
     const double fx = std::clamp(p.x - x0, 0.0, 1.0), fy = std::clamp(p.y - y0, 0.0, 1.0);
     const cv::Vec3d a = bgr.at<cv::Vec3b>(y0, x0), b = bgr.at<cv::Vec3b>(y0, x1);
