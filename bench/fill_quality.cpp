@@ -1,10 +1,12 @@
 // Quality and speed benchmark of the built-in fill model against OpenCV's
 // inpainting methods, on real photos with generated masks of four kinds.
 //
-//   bench_fill_quality OUT_DIR [--quick] [--speed-only] [--methods a,b] [--set option=value] [--verbose]
+//   bench_fill_quality OUT_DIR [--quick] [--speed-only] [--methods a,b] [--set option=value]
+//                      [--versus option=value] [--verbose]
 //
 // --methods picks among ours, telea, ns, shiftmap (shift-map takes seconds per
-// image); --set changes one of our fill options (see FillOptions) for tuning.
+// image); --set changes one of our fill options (see FillOptions) for tuning;
+// --versus adds a column "ours'" with an option changed (repeatable; after --set).
 //
 // The photos come from two Debian packages that are not part of the build:
 //   apt-get install -y opencv-doc python3-skimage
@@ -30,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -162,15 +165,15 @@ struct NamedMethod {
 };
 
 FillOptions g_options;
+FillOptions g_versus;  // the "ours'" column: ours with --versus changes
 
-bool setOption(const std::string& assignment)
+bool setOption(const std::string& assignment, FillOptions& o = g_options)
 {
     const auto eq = assignment.find('=');
     if (eq == std::string::npos)
         return false;
     const std::string key = assignment.substr(0, eq);
     const double v = std::atof(assignment.c_str() + eq + 1);
-    FillOptions& o = g_options;
     if (key == "coarsestRounds") o.coarsestRounds = int(v);
     else if (key == "coarseInit") o.coarseInit = int(v);
     else if (key == "continueLines") o.continueLines = v != 0;
@@ -191,6 +194,10 @@ bool setOption(const std::string& assignment)
     else if (key == "bestPatchFinal") o.bestPatchFinal = v != 0;
     else if (key == "seamCorrection") o.seamCorrection = v != 0;
     else if (key == "minMargin") o.minMargin = int(v);
+    else if (key == "rimSigma") o.rimSigma = float(v);
+    else if (key == "reusePenalty") o.reusePenalty = float(v);
+    else if (key == "gradientScreen") o.gradientScreen = float(v);
+    else if (key == "gradientIterations") o.gradientIterations = int(v);
     else return false;
     return true;
 }
@@ -199,6 +206,7 @@ std::vector<NamedMethod> methods()
 {
     return {
         {"ours", [](const cv::Mat& img, const cv::Mat& mask) { return BuiltinFillModel::complete(img, mask, g_options); }},
+        {"ours'", [](const cv::Mat& img, const cv::Mat& mask) { return BuiltinFillModel::complete(img, mask, g_versus); }},
         {"telea", [](const cv::Mat& img, const cv::Mat& mask) {
              cv::Mat out;
              cv::inpaint(img, mask, out, 3, cv::INPAINT_TELEA);
@@ -350,6 +358,15 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "unknown option assignment: %s\n", argv[i]);
                 return 2;
             }
+        } else if (!std::strcmp(argv[i], "--versus") && i + 1 < argc) {
+            if (chosen.find("ours'") == std::string::npos)
+                g_versus = g_options;
+            if (!setOption(argv[++i], g_versus)) {
+                std::fprintf(stderr, "unknown option assignment: %s\n", argv[i]);
+                return 2;
+            }
+            if (chosen.find("ours'") == std::string::npos)
+                chosen += ",ours'";
         } else if (!std::strcmp(argv[i], "--verbose"))
             verbose = true;
         else if (!std::strcmp(argv[i], "--quick"))
@@ -361,10 +378,14 @@ int main(int argc, char** argv)
     }
     if (outDir.empty() && !speedOnly) {
         std::fprintf(stderr,
-                     "usage: %s OUT_DIR [--quick] [--speed-only] [--methods ours,telea,ns,shiftmap] [--set option=value] [--verbose]\n"
+                     "usage: %s OUT_DIR [--quick] [--speed-only] [--methods ours,telea,ns,shiftmap] [--set option=value] [--versus option=value] [--verbose]\n"
                      "Needs the photos of two Debian packages: apt-get install -y opencv-doc python3-skimage\n",
                      argv[0]);
         return 2;
+    }
+    if (!outDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(outDir, ec);
     }
     const std::vector<Photo> photos = loadPhotos(quick);
     if (photos.empty()) {

@@ -27,7 +27,9 @@ struct FillOptions {
     // Weight of the difference in local gradient energy between a target and
     // its source. Plain colour distance prefers a smooth patch of the right
     // mean to a textured one whose detail is not aligned, which washes fills out.
-    float textureWeight = 5.f;
+    float textureWeight = 7.f;
+    // Cost of each further copy of the same piece of the picture in the fill.
+    float reusePenalty = 3000.f;
     // How sharply weighted votes favour good matches: a vote weighs
     // exp(-cost * voteSharpness / (2 * median cost)).
     float voteSharpness = 4.f;
@@ -44,11 +46,19 @@ struct FillOptions {
     bool continueLines = true;
     // Removes the colour step at the hole's edge with a smooth correction.
     bool seamCorrection = true;
+    // Rebuilds the finished fill from its sources' gradients (screened
+    // Poisson), so steps between neighbouring patches from different places
+    // are spread out instead of standing as seams. gradientScreen is the
+    // weight of the fill's own colours; 0 turns the step off.
+    float gradientScreen = 0.05f;
+    int gradientIterations = 60;
     // Share of the fill's low frequencies (below a Gaussian of lowSigma pixels)
-    // taken from a smooth diffusion fill instead: the patches keep the detail,
-    // the diffusion keeps the colours in line with the surroundings.
+    // taken from a smooth interpolation of the hole's rim instead: the patches
+    // keep the detail, the rim keeps the colours in line with the surroundings.
     float lowBlend = 1.f;
-    float lowSigma = 5.f;
+    float lowSigma = 6.f;
+    // The rim's colours are its local means over a Gaussian of this many pixels.
+    float rimSigma = 1.f;
     // A patch match whose RMS Lab difference is this large takes half of
     // lowBlend; better matches take less.
     float lowTrustRms = 1.f;

@@ -68,10 +68,11 @@ std::uint64_t mixSeed(std::uint64_t a, std::uint64_t b)
 
 }  // namespace
 
-PatchField::PatchField(const FillLevel& level, float distancePenalty, float textureWeight)
+PatchField::PatchField(const FillLevel& level, float distancePenalty, float textureWeight, float reusePenalty)
     : m_level(level)
     , m_penaltyPerPixel(distancePenalty / std::max(1.f, level.sizeRef))
     , m_textureWeight(level.texture.empty() ? 0.f : textureWeight * float((2 * R + 1) * (2 * R + 1)))
+    , m_reuseWeight(reusePenalty)
 {
     const cv::Mat& hole = level.hole;
     m_index = cv::Mat(hole.size(), CV_32S, cv::Scalar(-1));
@@ -112,13 +113,20 @@ PatchField::PatchField(const FillLevel& level, float distancePenalty, float text
     m_stripeBegin.push_back(int(m_targets.size()));
 }
 
-int PatchField::penalty(cv::Point t, cv::Point s) const
+int PatchField::penalty(cv::Point t, cv::Point s, const cv::Mat* live) const
 {
     const float dx = float(t.x - s.x), dy = float(t.y - s.y);
     float cost = m_penaltyPerPixel * std::sqrt(dx * dx + dy * dy);
     if (m_textureWeight > 0.f) {
         const cv::Vec2f d = m_level.texture.at<cv::Vec2f>(t) - m_level.texture.at<cv::Vec2f>(s);
         cost += m_textureWeight * (d[0] * d[0] + d[1] * d[1]);
+    }
+    // One copy of a piece of the picture is free; every further copy of it
+    // costs, so a distinctive thing (a bird, a window) is not stamped into the
+    // hole again and again.
+    if (!m_use.empty()) {
+        const float use = m_use.at<float>(s) + (live ? live->at<float>(s) : 0.f);
+        cost += m_reuseWeight * std::max(0.f, use - 1.f);
     }
     return int(cost);
 }
@@ -170,8 +178,30 @@ int PatchField::colourDistance(size_t i, const cv::Mat& lab) const
     return patchDistance(lab, m_targets[i], m_nnf[i], std::numeric_limits<int>::max());
 }
 
+void PatchField::updateUse()
+{
+    if (m_reuseWeight <= 0.f)
+        return;
+    cv::Mat count(m_level.lab.size(), CV_32F, cv::Scalar(0));
+    for (const cv::Point& s : m_nnf)
+        if (s.x >= 0)
+            count.at<float>(s) += 1.f;
+    // A patch overlaps the copies of its 7 x 7 neighbours.
+    constexpr float kPerCopy = float((2 * R + 1) * (2 * R + 1));
+    cv::Mat use;
+    cv::boxFilter(count, use, CV_32F, cv::Size(2 * R + 1, 2 * R + 1), cv::Point(-1, -1), false, cv::BORDER_CONSTANT);
+    use *= 1.f / kPerCopy;
+    // The other stripes' changes reach a stripe only through this count, a
+    // round late; half of the previous count damps the swing that causes.
+    if (m_use.empty())
+        m_use = use;
+    else
+        cv::addWeighted(m_use, 0.5, use, 0.5, 0.0, m_use);
+}
+
 void PatchField::recomputeCosts()
 {
+    updateUse();
     cv::parallel_for_(cv::Range(0, int(m_targets.size())), [&](const cv::Range& r) {
         for (int i = r.start; i < r.end; ++i)
             m_cost[i] = patchDistance(m_level.lab, m_targets[i], m_nnf[i], std::numeric_limits<int>::max())
@@ -187,6 +217,30 @@ void PatchField::search(int sweeps, std::uint64_t seed, bool global)
     const int w = lab.cols, h = lab.rows;
     const int stripes = int(m_stripeBegin.size()) - 1;
     const int searchRadius = std::min(std::max(w, h), std::max(16, int(2 * m_level.sizeRef)));
+    // Copies are counted as the field stood before this search (after the
+    // last recomputeCosts). Each stripe adds its own changes as it makes them:
+    // with a count that only lagged, every copy of an overused piece would
+    // leave in one round and all come back in the next.
+    const bool reuse = m_reuseWeight > 0.f;
+    if (reuse) {
+        if (m_use.empty())
+            updateUse();
+        if (m_liveUse.size() != size_t(stripes))
+            m_liveUse.assign(stripes, cv::Mat());
+        for (cv::Mat& m : m_liveUse)
+            if (m.empty())
+                m = cv::Mat::zeros(lab.size(), CV_32F);
+    }
+    const std::vector<cv::Point> start = reuse ? m_nnf : std::vector<cv::Point>();
+    constexpr float kPerPixel = 1.f / float((2 * R + 1) * (2 * R + 1));
+    // Sources lie at least R inside the image, so their boxes never leave it.
+    auto addCopy = [&](cv::Mat& live, cv::Point s, float amount) {
+        for (int y = s.y - R; y <= s.y + R; ++y) {
+            float* row = live.ptr<float>(y);
+            for (int x = s.x - R; x <= s.x + R; ++x)
+                row[x] += amount * kPerPixel;
+        }
+    };
     std::vector<cv::Point> before;
     for (int sweep = 0; sweep < sweeps; ++sweep) {
         const bool forward = (sweep % 2) == 0;
@@ -194,6 +248,7 @@ void PatchField::search(int sweeps, std::uint64_t seed, bool global)
         cv::parallel_for_(cv::Range(0, stripes), [&](const cv::Range& range) {
             for (int stripe = range.start; stripe < range.end; ++stripe) {
                 cv::RNG rng(mixSeed(seed, std::uint64_t(sweep) * 131 + std::uint64_t(stripe)));
+                cv::Mat* live = reuse ? &m_liveUse[stripe] : nullptr;
                 const int begin = m_stripeBegin[stripe], end = m_stripeBegin[stripe + 1];
                 const int d = forward ? -1 : 1;
                 for (int k = 0; k < end - begin; ++k) {
@@ -204,7 +259,7 @@ void PatchField::search(int sweeps, std::uint64_t seed, bool global)
                     auto tryCandidate = [&](cv::Point s) {
                         if (s == best || !isValidSource(s))
                             return;
-                        const int pen = penalty(t, s);
+                        const int pen = penalty(t, s, live);
                         if (pen >= bestCost)
                             return;
                         const int dist = patchDistance(lab, t, s, bestCost - pen);
@@ -214,7 +269,7 @@ void PatchField::search(int sweeps, std::uint64_t seed, bool global)
                         }
                     };
                     if (bestCost == std::numeric_limits<int>::max()) {
-                        bestCost = patchDistance(lab, t, best, bestCost) + penalty(t, best);
+                        bestCost = patchDistance(lab, t, best, bestCost) + penalty(t, best, live);
                     }
                     // Propagation from the neighbours already visited in this sweep.
                     auto neighbour = [&](int n) { return n >= begin && n < end ? m_nnf[n] : before[n]; };
@@ -234,10 +289,26 @@ void PatchField::search(int sweeps, std::uint64_t seed, bool global)
                     }
                     if (global)
                         tryCandidate(randomSource(rng));
+                    if (live && best != m_nnf[i]) {
+                        addCopy(*live, m_nnf[i], -1.f);
+                        addCopy(*live, best, 1.f);
+                    }
                     m_nnf[i] = best;
                     m_cost[i] = bestCost;
                 }
             }
+        });
+    }
+    // Back to zero for the next search: clear the boxes this one touched.
+    if (reuse) {
+        cv::parallel_for_(cv::Range(0, stripes), [&](const cv::Range& range) {
+            for (int stripe = range.start; stripe < range.end; ++stripe)
+                for (int i = m_stripeBegin[stripe]; i < m_stripeBegin[stripe + 1]; ++i)
+                    if (m_nnf[i] != start[i]) {
+                        for (const cv::Point s : {start[i], m_nnf[i]})
+                            for (int y = s.y - R; y <= s.y + R; ++y)
+                                std::fill_n(m_liveUse[stripe].ptr<float>(y) + s.x - R, 2 * R + 1, 0.f);
+                    }
         });
     }
 }

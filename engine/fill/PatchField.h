@@ -15,7 +15,7 @@
 
 class PatchField {
 public:
-    PatchField(const FillLevel& level, float distancePenalty, float textureWeight = 0.f);
+    PatchField(const FillLevel& level, float distancePenalty, float textureWeight = 0.f, float reusePenalty = 0.f);
 
     // Sources given per pixel (CV_32SC2, x < 0 = none) where valid, random elsewhere.
     void initFromMap(const cv::Mat& sourceMap, std::uint64_t seed);
@@ -41,13 +41,21 @@ public:
     }
 
 private:
-    int penalty(cv::Point target, cv::Point source) const;
+    // live: the searching stripe's own changes to the copy count since the
+    // count was last taken (see search), or null.
+    int penalty(cv::Point target, cv::Point source, const cv::Mat* live = nullptr) const;
+    // How many copies of the patch at each source centre the field holds now
+    // (a coherent copy of a region counts one per pixel of it).
+    void updateUse();
     bool isValidSource(cv::Point s) const;
     cv::Point randomSource(cv::RNG& rng) const;
 
     const FillLevel& m_level;
     float m_penaltyPerPixel;
     float m_textureWeight;
+    float m_reuseWeight;
+    cv::Mat m_use;                  // CV_32F, empty until the field is first searched
+    std::vector<cv::Mat> m_liveUse;  // per stripe, CV_32F; all zero between searches
     std::vector<cv::Point> m_targets;  // raster order
     std::vector<cv::Point> m_nnf;
     std::vector<int> m_cost;

@@ -77,3 +77,32 @@ cv::Mat PatchVoter::vote(const PatchField& field, Mode mode, const cv::Mat& wher
     });
     return voted;
 }
+
+cv::Mat PatchVoter::bestSources(const PatchField& field, const cv::Mat& where)
+{
+    constexpr int R = FillLevel::kRadius;
+    const auto& sources = field.sources();
+    const auto& costs = field.costs();
+    cv::Mat map(where.size(), CV_32SC2, cv::Scalar(-1, -1));
+    cv::parallel_for_(cv::Range(0, where.rows), [&](const cv::Range& rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            const uchar* wrow = where.ptr<uchar>(y);
+            cv::Vec2i* out = map.ptr<cv::Vec2i>(y);
+            for (int x = 0; x < where.cols; ++x) {
+                if (!wrow[x])
+                    continue;
+                int bestCost = -1;
+                for (int dy = -R; dy <= R; ++dy) {
+                    for (int dx = -R; dx <= R; ++dx) {
+                        const int t = field.indexAt(cv::Point(x - dx, y - dy));
+                        if (t < 0 || (bestCost >= 0 && costs[t] >= bestCost))
+                            continue;
+                        bestCost = costs[t];
+                        out[x] = cv::Vec2i(sources[t].x + dx, sources[t].y + dy);
+                    }
+                }
+            }
+        }
+    });
+    return map;
+}

@@ -19,4 +19,8 @@ public:
     // cost)). Returns a CV_8UC1 map of the pixels that received a vote.
     static cv::Mat vote(const PatchField& field, Mode mode, const cv::Mat& where, const cv::Mat& from, cv::Mat& into,
                         float sharpness = 1.f);
+    // For every non-zero pixel of `where`, the pixel its cheapest covering
+    // patch copies (CV_32SC2; x < 0 where no target covers it): the map a Best
+    // vote reads from.
+    static cv::Mat bestSources(const PatchField& field, const cv::Mat& where);
 };

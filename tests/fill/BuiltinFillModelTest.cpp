@@ -109,6 +109,33 @@ TEST(BuiltinFillModel, TextureAtOneEdgeDoesNotGrowAcrossASmoothArea)
     EXPECT_LT(brickLike, 128 * 96 / 200) << "texture grew into the sky";
 }
 
+TEST(BuiltinFillModel, ASpotOnTheRimIsNotSmearedAcrossTheHole)
+{
+    // Grey grain with a red spot cut by the top of a large hole. The fill may
+    // carry the spot's edge on a little; a red trail drawn down into the hole
+    // (what a diffusion of the rim's colours does) is the failure.
+    cv::Mat img(160, 160, CV_8UC3);
+    cv::RNG rng(11);
+    rng.fill(img, cv::RNG::UNIFORM, cv::Scalar::all(110), cv::Scalar::all(150));
+    cv::circle(img, cv::Point(80, 44), 6, cv::Scalar(30, 30, 220), cv::FILLED);
+    cv::Mat mask(img.size(), CV_8UC1, cv::Scalar(0));
+    mask(cv::Rect(40, 46, 80, 80)).setTo(255);
+    std::string error;
+    const cv::Mat out = BuiltinFillModel::complete(img, mask, &error);
+    ASSERT_FALSE(out.empty()) << error;
+    int red = 0, deepRed = 0;
+    for (int y = 46; y < 126; ++y)
+        for (int x = 40; x < 120; ++x) {
+            const cv::Vec3b v = out.at<cv::Vec3b>(y, x);
+            const bool isRed = v[2] > v[0] + 60;
+            red += isRed;
+            deepRed += isRed && y >= 66;
+        }
+    // The visible part of the spot is about 40 pixels.
+    EXPECT_LT(red, 160);
+    EXPECT_LT(deepRed, 20) << "red carried more than 20 px into the hole";
+}
+
 TEST(BuiltinFillModel, AStraightLineCrossingTheHoleIsContinued)
 {
     // A pale three-pixel line, slightly slanted, across textured grass; the

@@ -1,0 +1,172 @@
+#include "engine/fill/GradientBlender.h"
+
+#include <opencv2/core/utility.hpp>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace {
+
+// Steps bigger than this between two pieces of a fill are kept as they are
+// (the same bound the seam correction uses).
+constexpr float kKeepStep = 40.f;
+
+using Vec = cv::Vec3f;
+
+const std::array<cv::Point, 4> kSteps{cv::Point(1, 0), cv::Point(-1, 0), cv::Point(0, 1), cv::Point(0, -1)};
+
+bool inside(const cv::Mat& m, cv::Point p)
+{
+    return p.x >= 0 && p.y >= 0 && p.x < m.cols && p.y < m.rows;
+}
+
+Vec value(const cv::Mat& m, cv::Point p)
+{
+    const cv::Vec3b v = m.at<cv::Vec3b>(p);
+    return Vec(v[0], v[1], v[2]);
+}
+
+float dot(const std::vector<Vec>& a, const std::vector<Vec>& b, int c)
+{
+    double s = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        s += double(a[i][c]) * double(b[i][c]);
+    return float(s);
+}
+
+}  // namespace
+
+void GradientBlender::blend(cv::Mat& image, const cv::Mat& hole, const cv::Mat& sourceMap, const cv::Mat& from,
+                            float screen, int iterations)
+{
+    std::vector<cv::Point> pts;
+    cv::Mat index(hole.size(), CV_32S, cv::Scalar(-1));
+    for (int y = 0; y < hole.rows; ++y) {
+        const uchar* h = hole.ptr<uchar>(y);
+        for (int x = 0; x < hole.cols; ++x)
+            if (h[x]) {
+                index.at<int>(y, x) = int(pts.size());
+                pts.emplace_back(x, y);
+            }
+    }
+    const size_t n = pts.size();
+    if (n == 0)
+        return;
+
+    // The wanted difference I(p + d) - I(p), from the sources of p and of its
+    // neighbour; a source's step that lands on an unknown pixel says nothing.
+    auto sourceOf = [&](cv::Point p) {
+        const cv::Vec2i s = sourceMap.at<cv::Vec2i>(p);
+        return cv::Point(s[0], s[1]);
+    };
+    auto usable = [&](cv::Point s) { return s.x >= 0 && inside(from, s) && !hole.at<uchar>(s); };
+    auto wanted = [&](cv::Point p, cv::Point d) {
+        const cv::Point q = p + d;
+        const bool qFilled = hole.at<uchar>(q) != 0;
+        const cv::Point sp = sourceOf(p), sq = qFilled ? sourceOf(q) : cv::Point(-1, -1);
+        const Vec guided = value(image, q) - value(image, p);
+        const bool pOk = usable(sp) && usable(sp + d), qOk = qFilled && usable(sq) && usable(sq - d);
+        if (pOk && qFilled && sq == sp + d)
+            return Vec(value(from, sp + d) - value(from, sp));  // one piece of one source
+        // Where two pieces meet with a big step, that step is a boundary
+        // between different things (sky and a wall); spreading it would leave
+        // a halo, so it stays.
+        if (std::max({std::abs(guided[0]), std::abs(guided[1]), std::abs(guided[2])}) > kKeepStep)
+            return guided;
+        Vec est[2];
+        int k = 0;
+        if (pOk)
+            est[k++] = value(from, sp + d) - value(from, sp);
+        if (qOk)
+            est[k++] = value(from, sq) - value(from, sq - d);
+        if (k == 0)
+            return guided;
+        // Of the two sources' own steps, the stronger: an edge one of them sees
+        // is more likely to belong there than the flat step of the other.
+        auto size = [](const Vec& v) { return std::abs(v[0]) + std::abs(v[1]) + std::abs(v[2]); };
+        return k == 1 || size(est[0]) >= size(est[1]) ? est[0] : est[1];
+    };
+
+    // (deg + screen) I(p) - sum of unknown neighbours
+    //   = sum of known neighbours - sum of wanted differences + screen * guide(p)
+    std::vector<Vec> b(n), x(n);
+    std::vector<float> diag(n);
+    std::vector<std::array<int, 4>> nb(n);
+    for (size_t i = 0; i < n; ++i) {
+        const cv::Point p = pts[i];
+        const Vec guide = value(image, p);
+        Vec rhs = guide * screen;
+        int deg = 0;
+        for (size_t k = 0; k < kSteps.size(); ++k) {
+            nb[i][k] = -1;
+            const cv::Point q = p + kSteps[k];
+            if (!inside(hole, q))
+                continue;
+            ++deg;
+            rhs -= wanted(p, kSteps[k]);
+            const int j = index.at<int>(q);
+            if (j < 0)
+                rhs += value(image, q);
+            else
+                nb[i][k] = j;
+        }
+        diag[i] = float(deg) + screen;
+        b[i] = rhs;
+        x[i] = guide;
+    }
+
+    auto apply = [&](const std::vector<Vec>& v, std::vector<Vec>& out) {
+        cv::parallel_for_(cv::Range(0, int(n)), [&](const cv::Range& r) {
+            for (int i = r.start; i < r.end; ++i) {
+                Vec s = v[i] * diag[i];
+                for (int j : nb[i])
+                    if (j >= 0)
+                        s -= v[j];
+                out[i] = s;
+            }
+        });
+    };
+
+    // Conjugate gradients with a diagonal preconditioner, the three channels
+    // side by side with their own step sizes.
+    std::vector<Vec> r(n), z(n), p(n), ap(n);
+    apply(x, ap);
+    for (size_t i = 0; i < n; ++i) {
+        r[i] = b[i] - ap[i];
+        z[i] = r[i] / diag[i];
+    }
+    p = z;
+    Vec rz(dot(r, z, 0), dot(r, z, 1), dot(r, z, 2));
+    for (int it = 0; it < iterations; ++it) {
+        apply(p, ap);
+        Vec alpha;
+        for (int c = 0; c < 3; ++c) {
+            const float pap = dot(p, ap, c);
+            alpha[c] = pap > 1e-12f ? rz[c] / pap : 0.f;
+        }
+        float residual = 0;
+        for (size_t i = 0; i < n; ++i) {
+            for (int c = 0; c < 3; ++c) {
+                x[i][c] += alpha[c] * p[i][c];
+                r[i][c] -= alpha[c] * ap[i][c];
+            }
+            z[i] = r[i] / diag[i];
+            residual = std::max({residual, std::abs(r[i][0]), std::abs(r[i][1]), std::abs(r[i][2])});
+        }
+        if (residual < 0.05f)
+            break;
+        Vec rzNew(dot(r, z, 0), dot(r, z, 1), dot(r, z, 2));
+        Vec beta;
+        for (int c = 0; c < 3; ++c)
+            beta[c] = rz[c] > 1e-12f ? rzNew[c] / rz[c] : 0.f;
+        rz = rzNew;
+        for (size_t i = 0; i < n; ++i)
+            for (int c = 0; c < 3; ++c)
+                p[i][c] = z[i][c] + beta[c] * p[i][c];
+    }
+
+    for (size_t i = 0; i < n; ++i)
+        image.at<cv::Vec3b>(pts[i]) = cv::Vec3b(cv::saturate_cast<uchar>(x[i][0]), cv::saturate_cast<uchar>(x[i][1]),
+                                                cv::saturate_cast<uchar>(x[i][2]));
+}

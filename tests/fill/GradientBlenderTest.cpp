@@ -1,0 +1,94 @@
+// Rebuilding a fill from its sources' gradients: a colour step between two
+// copied pieces, or between a piece and the known image, is spread out, while a
+// step between genuinely different things stays sharp and the copied texture
+// itself is kept.
+#include "engine/fill/GradientBlender.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// 120 x 96: a texture with period 12 in both directions; rows from 48 down
+// carry it `delta` levels brighter.
+cv::Mat twoBands(int delta)
+{
+    cv::Mat img(96, 120, CV_8UC3);
+    for (int y = 0; y < img.rows; ++y)
+        for (int x = 0; x < img.cols; ++x) {
+            const double t = 100 + 12 * std::sin(2 * CV_PI * x / 12) + 8 * std::cos(2 * CV_PI * y / 12);
+            const int v = int(std::lround(t)) + (y >= 48 ? delta : 0);
+            img.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(v), uchar(v), uchar(v));
+        }
+    return img;
+}
+
+// The hole (x 48..83, y 12..35) lies in the upper band. Its left half is copied
+// from the brighter band 48 rows down, its right half from the upper band 48
+// columns to the left: the same texture in phase, two different levels.
+struct Pieces {
+    cv::Mat from, image, hole, sources;
+};
+
+Pieces copiedPieces(int delta)
+{
+    Pieces p;
+    p.from = twoBands(delta);
+    p.hole = cv::Mat(p.from.size(), CV_8UC1, cv::Scalar(0));
+    p.hole(cv::Rect(48, 12, 36, 24)).setTo(255);
+    p.sources = cv::Mat(p.from.size(), CV_32SC2, cv::Scalar(-1, -1));
+    p.image = p.from.clone();
+    for (int y = 12; y < 36; ++y)
+        for (int x = 48; x < 84; ++x) {
+            const cv::Point s = x < 66 ? cv::Point(x, y + 48) : cv::Point(x - 48, y);
+            p.sources.at<cv::Vec2i>(y, x) = cv::Vec2i(s.x, s.y);
+            p.image.at<cv::Vec3b>(y, x) = p.from.at<cv::Vec3b>(s);
+        }
+    return p;
+}
+
+// Mean over the hole's rows of the step between columns x - 1 and x, less the
+// texture's own step there.
+double meanExtraStep(const cv::Mat& image, const cv::Mat& truth, int x)
+{
+    double sum = 0;
+    for (int y = 12; y < 36; ++y)
+        sum += std::abs((image.at<cv::Vec3b>(y, x)[0] - image.at<cv::Vec3b>(y, x - 1)[0])
+                        - (truth.at<cv::Vec3b>(y, x)[0] - truth.at<cv::Vec3b>(y, x - 1)[0]));
+    return sum / 24;
+}
+
+}  // namespace
+
+TEST(GradientBlender, SpreadsSmallStepsAndKeepsTheTexture)
+{
+    Pieces p = copiedPieces(20);
+    const cv::Mat truth = twoBands(0);  // the upper band's texture at its own level
+    ASSERT_GT(meanExtraStep(p.image, truth, 66), 15.0);  // the seam between the pieces
+    ASSERT_GT(meanExtraStep(p.image, truth, 48), 15.0);  // the hole's left edge
+    const cv::Mat known = p.image.clone();
+
+    GradientBlender::blend(p.image, p.hole, p.sources, p.from, 0.05f, 200);
+
+    // Spread over a few pixels, a step of 20 leaves at most 5 per pixel.
+    EXPECT_LT(meanExtraStep(p.image, truth, 66), 5.0);
+    EXPECT_LT(meanExtraStep(p.image, truth, 48), 5.0);
+    // Away from the steps the copied texture's own differences are untouched.
+    for (int y = 14; y < 34; ++y)
+        for (int x = 74; x < 82; ++x)
+            ASSERT_NEAR(p.image.at<cv::Vec3b>(y, x)[0] - p.image.at<cv::Vec3b>(y, x - 1)[0],
+                        truth.at<cv::Vec3b>(y, x)[0] - truth.at<cv::Vec3b>(y, x - 1)[0], 2)
+                << "at " << x << "," << y;
+    cv::Mat diff;
+    cv::absdiff(known, p.image, diff);
+    diff.setTo(cv::Scalar::all(0), p.hole);
+    EXPECT_EQ(cv::countNonZero(diff.reshape(1)), 0) << "a known pixel changed";
+}
+
+TEST(GradientBlender, KeepsABigStepBetweenDifferentThings)
+{
+    Pieces p = copiedPieces(90);
+    GradientBlender::blend(p.image, p.hole, p.sources, p.from, 0.05f, 200);
+    EXPECT_GT(meanExtraStep(p.image, twoBands(0), 66), 80.0);
+}
