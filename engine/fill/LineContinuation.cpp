@@ -17,6 +17,9 @@ constexpr int kSupportNeeded = 5;      // ... in at least this many pixels
 constexpr double kMaxProfileDiff = 30; // mean level difference allowed between the two cross-sections
 constexpr double kMinContrast = 45;    // a cross-section must span this many levels: a real line or edge, not grain
 constexpr double kMaxCrossing = 200;   // longer gaps are not bridged with a straight line
+constexpr int kRunCheck = 6;           // the line must look the same this far back from each end ...
+constexpr double kMaxRunDiff = 20;     // ... within this mean level difference
+constexpr int kAlign = 3;              // the far cross-section may sit this many pixels to either side
 
 bool inImage(const cv::Mat& m, cv::Point2d p)
 {
@@ -89,6 +92,58 @@ bool cross(const cv::Mat& hole, cv::Point2d end, cv::Point2d u, Crossing* out)
     return false;
 }
 
+struct Section {
+    bool readable = false;
+    cv::Point2d to;
+    double diff = 0;  // mean level difference between the two cross-sections
+    double contrastFrom = 0, contrastTo = 0;
+};
+
+// Compares the cross-sections (normal n, kHalfWidth either side) at from and to.
+Section compare(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::Point2d to, cv::Point2d n)
+{
+    Section s;
+    s.to = to;
+    double lowFrom = 1e9, highFrom = -1e9, lowTo = 1e9, highTo = -1e9;
+    for (int d = -kHalfWidth; d <= kHalfWidth; ++d) {
+        const cv::Point2d p = from + n * double(d), q = to + n * double(d);
+        if (!inImage(bgr, p) || !inImage(bgr, q) || isHole(hole, p) || isHole(hole, q))
+            return s;
+        const cv::Vec3d sp = sample(bgr, p), sq = sample(bgr, q);
+        s.diff += cv::norm(sp - sq, cv::NORM_L1) / 3.0;
+        const double lp = (sp[0] + sp[1] + sp[2]) / 3, lq = (sq[0] + sq[1] + sq[2]) / 3;
+        lowFrom = std::min(lowFrom, lp);
+        highFrom = std::max(highFrom, lp);
+        lowTo = std::min(lowTo, lq);
+        highTo = std::max(highTo, lq);
+    }
+    s.readable = true;
+    s.diff /= 2 * kHalfWidth + 1;
+    s.contrastFrom = highFrom - lowFrom;
+    s.contrastTo = highTo - lowTo;
+    return s;
+}
+
+// The first point from `start` on along `u` (from kClear to kRing pixels out)
+// whose whole cross-section lies in the image and outside the hole.
+bool clearSection(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d start, cv::Point2d u, cv::Point2d* out)
+{
+    const cv::Point2d n(-u.y, u.x);
+    for (int t = kClear; t <= kRing; ++t) {
+        const cv::Point2d p = start + u * double(t);
+        bool clear = true;
+        for (int d = -kHalfWidth; d <= kHalfWidth && clear; ++d) {
+            const cv::Point2d q = p + n * double(d);
+            clear = inImage(bgr, q) && !isHole(hole, q);
+        }
+        if (clear) {
+            *out = p;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
@@ -120,31 +175,39 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
             Crossing c;
             if (!cross(hole, end, u, &c))
                 continue;
-            // The far side carries the same edge, past the strip next to the hole.
-            if (edgeSupport(edges, c.exit + u * double(kClear + 1), u, kSupportLength) < kSupportNeeded)
-                continue;
-            // Cross-sections read a little outside the hole at both ends.
+            // Cross-sections read a little outside the hole at both ends, and
+            // further out where the line leaves the hole at a slant and a
+            // cross-section there would still reach into it.
             const cv::Point2d n(-u.y, u.x);
-            const cv::Point2d from = c.entry - u * double(kClear), to = c.exit + u * double(kClear);
-            bool readable = true;
-            double diff = 0;
-            double lowFrom = 1e9, highFrom = -1e9, lowTo = 1e9, highTo = -1e9;
-            for (int d = -kHalfWidth; d <= kHalfWidth && readable; ++d) {
-                const cv::Point2d p = from + n * double(d), q = to + n * double(d);
-                readable = inImage(bgr, p) && inImage(bgr, q) && !isHole(hole, p) && !isHole(hole, q);
-                if (!readable)
-                    break;
-                const cv::Vec3d sp = sample(bgr, p), sq = sample(bgr, q);
-                diff += cv::norm(sp - sq, cv::NORM_L1) / 3.0;
-                const double lp = (sp[0] + sp[1] + sp[2]) / 3, lq = (sq[0] + sq[1] + sq[2]) / 3;
-                lowFrom = std::min(lowFrom, lp);
-                highFrom = std::max(highFrom, lp);
-                lowTo = std::min(lowTo, lq);
-                highTo = std::max(highTo, lq);
-            }
-            if (!readable || diff / (2 * kHalfWidth + 1) > kMaxProfileDiff || highFrom - lowFrom < kMinContrast
-                || highTo - lowTo < kMinContrast)
+            cv::Point2d from, to;
+            if (!clearSection(bgr, hole, c.entry, -u, &from) || !clearSection(bgr, hole, c.exit, u, &to))
                 continue;
+            // The far side carries the same edge from there on.
+            if (edgeSupport(edges, to, u, kSupportLength) < kSupportNeeded)
+                continue;
+            // Painting blends the two ends, which is right only for a
+            // structure that stays the same along its length: the pattern of
+            // a texture crossing the line changes along it.
+            const Section nearRun = compare(bgr, hole, from, from - u * double(kRunCheck), n);
+            const Section farRun = compare(bgr, hole, to, to + u * double(kRunCheck), n);
+            if (!nearRun.readable || !farRun.readable || nearRun.diff > kMaxRunDiff || farRun.diff > kMaxRunDiff)
+                continue;
+            // The direction of a short segment is a little off; over a long
+            // crossing that misses a thin line by a pixel or two, so the far
+            // cross-section is taken where it matches the near one best.
+            Section best;
+            for (int shift = -kAlign; shift <= kAlign; ++shift) {
+                const Section sec = compare(bgr, hole, from, to + n * double(shift), n);
+                if (sec.readable && (!best.readable || sec.diff < best.diff))
+                    best = sec;
+            }
+            if (!best.readable || best.diff > kMaxProfileDiff || best.contrastFrom < kMinContrast
+                || best.contrastTo < kMinContrast)
+                continue;
+            to = best.to;
+            const cv::Point2d along = to - from;
+            const cv::Point2d u2 = along / cv::norm(along);
+            const cv::Point2d n2(-u2.y, u2.x);
 
             // Paint the band: each pixel blends the two cross-sections by how
             // far along the crossing it lies.
@@ -160,10 +223,10 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
                     if (!hole.at<uchar>(y, x))
                         continue;
                     const cv::Point2d v = cv::Point2d(x, y) - from;
-                    const double t = v.dot(u) / span, d = v.dot(n);
+                    const double t = v.dot(u2) / span, d = v.dot(n2);
                     if (t < 0 || t > 1 || std::abs(d) > kHalfWidth)
                         continue;
-                    const cv::Vec3d value = sample(bgr, from + n * d) * (1 - t) + sample(bgr, to + n * d) * t;
+                    const cv::Vec3d value = sample(bgr, from + n2 * d) * (1 - t) + sample(bgr, to + n2 * d) * t;
                     bgr.at<cv::Vec3b>(y, x) = cv::Vec3b(cv::saturate_cast<uchar>(value[0]),
                                                         cv::saturate_cast<uchar>(value[1]),
                                                         cv::saturate_cast<uchar>(value[2]));

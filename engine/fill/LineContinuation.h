@@ -7,10 +7,12 @@
 //
 // A pair is taken only when a straight edge found in a ring around the hole,
 // carried on along its own direction, meets an edge with the same direction on
-// the far side and the colours across the line agree there. The band a few
-// pixels either side of the line is then painted by blending the two ends'
-// cross-sections, and those pixels leave the hole, so the patch fill works
-// around them. Nothing is drawn when no such pair is found.
+// the far side (within a few pixels, as a short segment's direction is a
+// little off), the colours across the line agree there, and the line looks the
+// same along its length near both ends (a texture's pattern does not). The
+// band a few pixels either side of the line is then painted by blending the
+// two ends' cross-sections, and those pixels leave the hole, so the patch fill
+// works around them. Nothing is drawn when no such pair is found.
 //
 // In: an 8-bit BGR image and its hole mask (non-zero = unknown) of the same
 // size. Out: both changed in place, inside the hole only. No failure modes.

@@ -138,8 +138,24 @@ TEST(BuiltinFillModel, ASpotOnTheRimIsNotSmearedAcrossTheHole)
 
 TEST(BuiltinFillModel, AStraightLineCrossingTheHoleIsContinued)
 {
-    // A pale three-pixel line, slightly slanted, across textured grass; the
-    // hole is a disc over the line (a ball on a pitch marking).
+    // A pale three-pixel line, slightly slanted, across textured grass. The
+    // holes: a disc over the line (a ball on a pitch marking), and a bar that
+    // the line leaves at a shallow angle, where a cross-section of the line
+    // taken right at the hole's edge would still reach into it.
+    struct Hole {
+        const char* name;
+        std::function<void(cv::Mat&)> draw;
+    };
+    const Hole holes[] = {
+        {"disc", [](cv::Mat& m) { cv::circle(m, cv::Point(120, 80), 26, cv::Scalar(255), cv::FILLED); }},
+        {"slanted bar", [](cv::Mat& m) {
+             const cv::RotatedRect bar(cv::Point2f(120, 82), cv::Size2f(90, 22), 30);
+             cv::Point2f corners[4];
+             bar.points(corners);
+             std::vector<cv::Point> poly(corners, corners + 4);
+             cv::fillConvexPoly(m, poly, cv::Scalar(255));
+         }},
+    };
     cv::Mat img(160, 240, CV_8UC3);
     cv::RNG rng(11);
     for (int y = 0; y < img.rows; ++y)
@@ -149,22 +165,28 @@ TEST(BuiltinFillModel, AStraightLineCrossingTheHoleIsContinued)
     auto lineY = [](double x) { return 70.0 + x * 0.1; };
     cv::line(img, cv::Point(0, int(std::lround(lineY(0)))), cv::Point(239, int(std::lround(lineY(239)))),
              cv::Scalar(210, 225, 220), 3, cv::LINE_AA);
-    cv::Mat mask(img.size(), CV_8UC1, cv::Scalar(0));
-    cv::circle(mask, cv::Point(120, 80), 26, cv::Scalar(255), cv::FILLED);
-    std::string error;
-    const cv::Mat out = BuiltinFillModel::complete(img, mask, &error);
-    ASSERT_FALSE(out.empty()) << error;
-    expectOutsideUnchanged(img, out, mask);
-    // Along the line inside the hole it is pale; eight pixels off it, grass.
-    int onLine = 0, offLine = 0, n = 0;
-    for (int x = 100; x <= 140; ++x) {
-        const int y = int(std::lround(lineY(x)));
-        onLine += out.at<cv::Vec3b>(y, x)[0] > 150;
-        offLine += out.at<cv::Vec3b>(y + 8, x)[0] > 150 || out.at<cv::Vec3b>(y - 8, x)[0] > 150;
-        ++n;
+    for (const Hole& h : holes) {
+        SCOPED_TRACE(h.name);
+        cv::Mat mask(img.size(), CV_8UC1, cv::Scalar(0));
+        h.draw(mask);
+        std::string error;
+        const cv::Mat out = BuiltinFillModel::complete(img, mask, &error);
+        ASSERT_FALSE(out.empty()) << error;
+        expectOutsideUnchanged(img, out, mask);
+        // Along the line inside the hole it is pale; eight pixels off it, grass.
+        int onLine = 0, offLine = 0, n = 0;
+        for (int x = 0; x < img.cols; ++x) {
+            const int y = int(std::lround(lineY(x)));
+            if (!mask.at<uchar>(y, x))
+                continue;
+            onLine += out.at<cv::Vec3b>(y, x)[0] > 150;
+            offLine += out.at<cv::Vec3b>(y + 8, x)[0] > 150 || out.at<cv::Vec3b>(y - 8, x)[0] > 150;
+            ++n;
+        }
+        ASSERT_GT(n, 30);
+        EXPECT_GE(onLine, n * 9 / 10) << "the line stops at the hole";
+        EXPECT_EQ(offLine, 0);
     }
-    EXPECT_GE(onLine, n * 9 / 10) << "the line stops at the hole";
-    EXPECT_EQ(offLine, 0);
 }
 
 TEST(BuiltinFillModel, IsRepeatableAndIndependentOfThreadCount)
