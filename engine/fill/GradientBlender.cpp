@@ -27,12 +27,27 @@ Vec value(const cv::Mat& m, cv::Point p)
     return Vec(v[0], v[1], v[2]);
 }
 
-float dot(const std::vector<Vec>& a, const std::vector<Vec>& b, int c)
+constexpr size_t kChunk = 4096;
+
+// Runs fn(chunk, begin, end) over fixed chunks of [0, n) in parallel.
+template <class F>
+void forChunks(size_t n, F fn)
 {
-    double s = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        s += double(a[i][c]) * double(b[i][c]);
-    return float(s);
+    const int chunks = int((n + kChunk - 1) / kChunk);
+    cv::parallel_for_(cv::Range(0, chunks), [&](const cv::Range& r) {
+        for (int c = r.start; c < r.end; ++c)
+            fn(c, size_t(c) * kChunk, std::min(n, size_t(c + 1) * kChunk));
+    });
+}
+
+// Sums per-chunk parts in chunk order, so that results do not depend on how
+// many threads ran.
+cv::Vec3d total(const std::vector<cv::Vec3d>& parts)
+{
+    cv::Vec3d sum(0, 0, 0);
+    for (const cv::Vec3d& p : parts)
+        sum += p;
+    return sum;
 }
 
 }  // namespace
@@ -93,28 +108,30 @@ void GradientBlender::blend(cv::Mat& image, const cv::Mat& hole, const cv::Mat& 
     std::vector<Vec> b(n), x(n);
     std::vector<float> diag(n);
     std::vector<std::array<int, 4>> nb(n);
-    for (size_t i = 0; i < n; ++i) {
-        const cv::Point p = pts[i];
-        const Vec guide = value(image, p);
-        Vec rhs = guide * screen;
-        int deg = 0;
-        for (size_t k = 0; k < kSteps.size(); ++k) {
-            nb[i][k] = -1;
-            const cv::Point q = p + kSteps[k];
-            if (!inside(hole, q))
-                continue;
-            ++deg;
-            rhs -= wanted(p, kSteps[k]);
-            const int j = index.at<int>(q);
-            if (j < 0)
-                rhs += value(image, q);
-            else
-                nb[i][k] = j;
+    forChunks(n, [&](int, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const cv::Point p = pts[i];
+            const Vec guide = value(image, p);
+            Vec rhs = guide * screen;
+            int deg = 0;
+            for (size_t k = 0; k < kSteps.size(); ++k) {
+                nb[i][k] = -1;
+                const cv::Point q = p + kSteps[k];
+                if (!inside(hole, q))
+                    continue;
+                ++deg;
+                rhs -= wanted(p, kSteps[k]);
+                const int j = index.at<int>(q);
+                if (j < 0)
+                    rhs += value(image, q);
+                else
+                    nb[i][k] = j;
+            }
+            diag[i] = float(deg) + screen;
+            b[i] = rhs;
+            x[i] = guide;
         }
-        diag[i] = float(deg) + screen;
-        b[i] = rhs;
-        x[i] = guide;
-    }
+    });
 
     auto apply = [&](const std::vector<Vec>& v, std::vector<Vec>& out) {
         cv::parallel_for_(cv::Range(0, int(n)), [&](const cv::Range& r) {
@@ -130,40 +147,64 @@ void GradientBlender::blend(cv::Mat& image, const cv::Mat& hole, const cv::Mat& 
 
     // Conjugate gradients with a diagonal preconditioner, the three channels
     // side by side with their own step sizes.
+    const size_t chunks = (n + kChunk - 1) / kChunk;
+    std::vector<cv::Vec3d> part(chunks);
+    std::vector<float> worst(chunks);
     std::vector<Vec> r(n), z(n), p(n), ap(n);
     apply(x, ap);
-    for (size_t i = 0; i < n; ++i) {
-        r[i] = b[i] - ap[i];
-        z[i] = r[i] / diag[i];
-    }
-    p = z;
-    Vec rz(dot(r, z, 0), dot(r, z, 1), dot(r, z, 2));
+    forChunks(n, [&](int c, size_t begin, size_t end) {
+        cv::Vec3d acc(0, 0, 0);
+        for (size_t i = begin; i < end; ++i) {
+            r[i] = b[i] - ap[i];
+            z[i] = r[i] / diag[i];
+            p[i] = z[i];
+            for (int k = 0; k < 3; ++k)
+                acc[k] += double(r[i][k]) * z[i][k];
+        }
+        part[c] = acc;
+    });
+    cv::Vec3d rz = total(part);
     for (int it = 0; it < iterations; ++it) {
         apply(p, ap);
+        forChunks(n, [&](int c, size_t begin, size_t end) {
+            cv::Vec3d acc(0, 0, 0);
+            for (size_t i = begin; i < end; ++i)
+                for (int k = 0; k < 3; ++k)
+                    acc[k] += double(p[i][k]) * ap[i][k];
+            part[c] = acc;
+        });
+        const cv::Vec3d pap = total(part);
         Vec alpha;
-        for (int c = 0; c < 3; ++c) {
-            const float pap = dot(p, ap, c);
-            alpha[c] = pap > 1e-12f ? rz[c] / pap : 0.f;
-        }
-        float residual = 0;
-        for (size_t i = 0; i < n; ++i) {
-            for (int c = 0; c < 3; ++c) {
-                x[i][c] += alpha[c] * p[i][c];
-                r[i][c] -= alpha[c] * ap[i][c];
+        for (int k = 0; k < 3; ++k)
+            alpha[k] = pap[k] > 1e-12 ? float(rz[k] / pap[k]) : 0.f;
+        forChunks(n, [&](int c, size_t begin, size_t end) {
+            cv::Vec3d acc(0, 0, 0);
+            float most = 0;
+            for (size_t i = begin; i < end; ++i) {
+                for (int k = 0; k < 3; ++k) {
+                    x[i][k] += alpha[k] * p[i][k];
+                    r[i][k] -= alpha[k] * ap[i][k];
+                    most = std::max(most, std::abs(r[i][k]));
+                }
+                z[i] = r[i] / diag[i];
+                for (int k = 0; k < 3; ++k)
+                    acc[k] += double(r[i][k]) * z[i][k];
             }
-            z[i] = r[i] / diag[i];
-            residual = std::max({residual, std::abs(r[i][0]), std::abs(r[i][1]), std::abs(r[i][2])});
-        }
-        if (residual < 0.05f)
+            part[c] = acc;
+            worst[c] = most;
+        });
+        if (*std::max_element(worst.begin(), worst.end()) < 0.05f)
             break;
-        Vec rzNew(dot(r, z, 0), dot(r, z, 1), dot(r, z, 2));
+        const cv::Vec3d rzNew = total(part);
         Vec beta;
-        for (int c = 0; c < 3; ++c)
-            beta[c] = rz[c] > 1e-12f ? rzNew[c] / rz[c] : 0.f;
+        for (int k = 0; k < 3; ++k)
+            beta[k] = rz[k] > 1e-12 ? float(rzNew[k] / rz[k]) : 0.f;
         rz = rzNew;
-        for (size_t i = 0; i < n; ++i)
-            for (int c = 0; c < 3; ++c)
-                p[i][c] = z[i][c] + beta[c] * p[i][c];
+        forChunks(n, [&](int, size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i)
+                for (int k = 0; k < 3; ++k)
+                    p[i][k] = z[i][k] + beta[k] * p[i][k];
+        });
     }
 
     for (size_t i = 0; i < n; ++i)
