@@ -24,38 +24,39 @@ std::optional<DictionaryFeatureProvider> BuiltinInpainter::prediction(const Feat
     if (mask->width() != image->width() || mask->height() != image->height())
         return fail(QStringLiteral("image and mask differ in size"));
 
-    cv::Mat rgb(image->mat().size(), CV_8UC3);
-    const int toRgb[] = {1, 0, 2, 1, 3, 2};
-    cv::mixChannels(&image->mat(), 1, &rgb, 1, toRgb, 3);
+    // The fill reasons in Lab and wants OpenCV's own channel order.
+    cv::Mat bgr(image->mat().size(), CV_8UC3);
+    const int toBgr[] = {3, 0, 2, 1, 1, 2};
+    cv::mixChannels(&image->mat(), 1, &bgr, 1, toBgr, 3);
     // A resampled mask has soft edges; every touched pixel is filled.
     cv::Mat binary;
     cv::threshold(mask->mat(), binary, 0, 255, cv::THRESH_BINARY);
 
     std::string why;
     cv::Mat filled;
-    const cv::Size work = workingSize(rgb.size(), m_sourceSize);
-    if (work == rgb.size()) {
-        filled = BuiltinFillModel::complete(rgb, binary, &why);
+    const cv::Size work = workingSize(bgr.size(), m_sourceSize);
+    if (work == bgr.size()) {
+        filled = BuiltinFillModel::complete(bgr, binary, &why);
     } else {
-        cv::Mat smallRgb, smallMask, smallFilled;
-        cv::resize(rgb, smallRgb, work, 0, 0, work.area() < rgb.size().area() ? cv::INTER_AREA : cv::INTER_LINEAR);
+        cv::Mat smallBgr, smallMask, smallFilled;
+        cv::resize(bgr, smallBgr, work, 0, 0, work.area() < bgr.size().area() ? cv::INTER_AREA : cv::INTER_LINEAR);
         cv::resize(binary, smallMask, work, 0, 0, cv::INTER_AREA);
         cv::threshold(smallMask, smallMask, 0, 255, cv::THRESH_BINARY);
-        smallFilled = BuiltinFillModel::complete(smallRgb, smallMask, &why);
+        smallFilled = BuiltinFillModel::complete(smallBgr, smallMask, &why);
         if (!smallFilled.empty()) {
             cv::Mat back;
-            cv::resize(smallFilled, back, rgb.size(), 0, 0, cv::INTER_LINEAR);  // as the buffers were enlarged
-            filled = rgb.clone();
+            cv::resize(smallFilled, back, bgr.size(), 0, 0, cv::INTER_LINEAR);  // as the buffers were enlarged
+            filled = bgr.clone();
             back.copyTo(filled, binary);
         }
     }
     if (filled.empty())
         return fail(QString::fromStdString(why));
-    if (filled.type() != CV_8UC3 || filled.size() != rgb.size())
+    if (filled.type() != CV_8UC3 || filled.size() != bgr.size())
         return fail(QStringLiteral("unexpected output"));
 
     cv::Mat argb(filled.size(), CV_8UC4, cv::Scalar::all(255));
-    const int toArgb[] = {0, 1, 1, 2, 2, 3};
+    const int toArgb[] = {0, 3, 1, 2, 2, 1};
     cv::mixChannels(&filled, 1, &argb, 1, toArgb, 3);
     DictionaryFeatureProvider result;
     result.setValue(QStringLiteral("output"), PixelBuffer(argb, PixelFormat::ARGB32));

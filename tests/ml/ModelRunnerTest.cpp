@@ -1,6 +1,7 @@
 // The wrapper family and the facade the region worker and HD call: which
 // model serves (installed network, built-in stand-in, or an error when a
 // present network is broken), output sizes, and the search path.
+#include "engine/fill/BuiltinFillModel.h"
 #include "engine/models/BuiltinInpainter.h"
 #include "engine/models/EM_512_16.h"
 #include "engine/models/EraseModel.h"
@@ -14,6 +15,8 @@
 #include <QStandardPaths>
 
 #include <opencv2/imgproc.hpp>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +170,38 @@ TEST(BuiltinInpainter, AStretchedPictureIsFilledAtItsOwnAspectAndTheRestKeptExac
     // The texture continues (a smooth fill scores about 11 dB here); the
     // round trip through the picture's size costs a little against a fill in place.
     EXPECT_GE(testsupport::holePsnr(gotRgb, truthRgb, hole), 26.0);
+}
+
+TEST(BuiltinInpainter, FillsAsTheFillModelDoesOnThePicturesOwnColours)
+{
+    // The fill weighs colours in Lab, so it must see red as red: the buffer's
+    // channels handed over in the wrong order give a different fill.
+    QImage picture(512, 512, QImage::Format_RGB32);
+    cv::RNG rng(5);
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x)
+            picture.setPixel(x, y, qRgb(std::min(255, 40 + x / 3 + rng.uniform(0, 60)), 90 + rng.uniform(0, 30),
+                                        std::min(255, 200 - y / 4 + rng.uniform(0, 50))));
+    QImage mask(512, 512, QImage::Format_Grayscale8);
+    mask.fill(0);
+    QPainter(&mask).fillRect(QRect(200, 180, 90, 70), Qt::white);
+    const auto input = EM_512_16Input::make(picture, mask);
+    ASSERT_TRUE(input);
+
+    BuiltinInpainter model;
+    QString error;
+    const auto out = model.prediction(*input, &error);
+    ASSERT_TRUE(out) << error.toStdString();
+    const cv::Mat got = out->featureValueForName("output")->mat();
+
+    cv::Mat bgr(got.size(), CV_8UC3), gotBgr(got.size(), CV_8UC3), hole;
+    const int argbToBgr[] = {3, 0, 2, 1, 1, 2};
+    cv::mixChannels(&input->image.mat(), 1, &bgr, 1, argbToBgr, 3);
+    cv::mixChannels(&got, 1, &gotBgr, 1, argbToBgr, 3);
+    cv::threshold(input->mask.mat(), hole, 0, 255, cv::THRESH_BINARY);
+    const cv::Mat expected = BuiltinFillModel::complete(bgr, hole);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(cv::norm(gotBgr, expected, cv::NORM_INF), 0.0);
 }
 
 TEST_F(ModelRunnerTest, AllBlackMaskStillRuns)
