@@ -254,7 +254,13 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
 
     cv::Mat out = bgr.clone();
     const PatchVoter::Mode finalMode = options.bestPatchFinal ? PatchVoter::Mode::Best : PatchVoter::Mode::Weighted;
-    PatchVoter::vote(*field, finalMode, hole, bgr, out, options.voteSharpness);
+    // Each pixel's best source: the final vote when it takes the best patch,
+    // and the gradients of the rebuild below.
+    const cv::Mat bestSources = PatchVoter::bestSources(*field, hole);
+    if (finalMode == PatchVoter::Mode::Best)
+        PatchVoter::copySources(bestSources, bgr, out);
+    else
+        PatchVoter::vote(*field, finalMode, hole, bgr, out, options.voteSharpness);
     if (options.seamCorrection) {
         cv::Mat ring;
         cv::dilate(hole, ring, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
@@ -267,7 +273,7 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
         blendLowFrequencies(bgr, hole, *field, options, out);
     }
     if (options.gradientScreen > 0.f && options.gradientIterations > 0)
-        GradientBlender::blend(out, hole, PatchVoter::bestSources(*field, hole), bgr, options.gradientScreen,
+        GradientBlender::blend(out, hole, bestSources, bgr, options.gradientScreen,
                                options.gradientIterations);
     return out;
 }

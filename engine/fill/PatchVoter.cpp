@@ -9,6 +9,9 @@
 cv::Mat PatchVoter::vote(const PatchField& field, Mode mode, const cv::Mat& where, const cv::Mat& from, cv::Mat& into,
                         float sharpness)
 {
+    if (mode == Mode::Best)
+        return copySources(bestSources(field, where), from, into);
+
     constexpr int R = FillLevel::kRadius;
     const auto& targets = field.targets();
     const auto& sources = field.sources();
@@ -41,29 +44,17 @@ cv::Mat PatchVoter::vote(const PatchField& field, Mode mode, const cv::Mat& wher
                     continue;
                 float acc[3] = {0, 0, 0};
                 float wsum = 0;
-                int bestCost = -1;
                 for (int dy = -R; dy <= R; ++dy) {
                     for (int dx = -R; dx <= R; ++dx) {
                         const int t = field.indexAt(cv::Point(x - dx, y - dy));
                         if (t < 0)
                             continue;
-                        const cv::Point s = sources[t] + cv::Point(dx, dy);
-                        const cv::Vec3b v = from.at<cv::Vec3b>(s);
-                        if (mode == Mode::Best) {
-                            if (bestCost < 0 || costs[t] < bestCost) {
-                                bestCost = costs[t];
-                                acc[0] = v[0];
-                                acc[1] = v[1];
-                                acc[2] = v[2];
-                                wsum = 1;
-                            }
-                        } else {
-                            const float wt = weight[t];
-                            acc[0] += wt * v[0];
-                            acc[1] += wt * v[1];
-                            acc[2] += wt * v[2];
-                            wsum += wt;
-                        }
+                        const cv::Vec3b v = from.at<cv::Vec3b>(sources[t] + cv::Point(dx, dy));
+                        const float wt = weight[t];
+                        acc[0] += wt * v[0];
+                        acc[1] += wt * v[1];
+                        acc[2] += wt * v[2];
+                        wsum += wt;
                     }
                 }
                 if (wsum <= 0)
@@ -105,4 +96,19 @@ cv::Mat PatchVoter::bestSources(const PatchField& field, const cv::Mat& where)
         }
     });
     return map;
+}
+
+cv::Mat PatchVoter::copySources(const cv::Mat& sourceMap, const cv::Mat& from, cv::Mat& into)
+{
+    cv::Mat copied(sourceMap.size(), CV_8UC1, cv::Scalar(0));
+    for (int y = 0; y < sourceMap.rows; ++y) {
+        const cv::Vec2i* s = sourceMap.ptr<cv::Vec2i>(y);
+        for (int x = 0; x < sourceMap.cols; ++x) {
+            if (s[x][0] < 0)
+                continue;
+            into.at<cv::Vec3b>(y, x) = from.at<cv::Vec3b>(s[x][1], s[x][0]);
+            copied.at<uchar>(y, x) = 255;
+        }
+    }
+    return copied;
 }

@@ -23,4 +23,7 @@ public:
     // patch copies (CV_32SC2; x < 0 where no target covers it): the map a Best
     // vote reads from.
     static cv::Mat bestSources(const PatchField& field, const cv::Mat& where);
+    // Copies from `from` the pixel a source map names into `into` wherever it
+    // names one; returns a CV_8UC1 map of those pixels.
+    static cv::Mat copySources(const cv::Mat& sourceMap, const cv::Mat& from, cv::Mat& into);
 };
