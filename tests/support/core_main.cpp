@@ -1,7 +1,9 @@
 // Test entry for the headless folders: a QCoreApplication only, so that
 // nothing in these tests can lean on a GUI.
 #include <QCoreApplication>
+#include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include "platform/system/WorkPool.h"
 
@@ -10,6 +12,12 @@
 int main(int argc, char** argv)
 {
     testing::InitGoogleMock(&argc, argv);
+    // A home of this program's own: the test-mode data folders follow HOME,
+    // and ctest runs programs side by side, so one's start-up clear of the
+    // image store would otherwise delete another's history files.
+    QTemporaryDir home;
+    if (home.isValid())
+        qputenv("HOME", QFile::encodeName(home.path()));
     QCoreApplication::setOrganizationName("Quillmo");
     QCoreApplication::setApplicationName("Quillmo");
     QStandardPaths::setTestModeEnabled(true);

@@ -1,6 +1,8 @@
 // Test entry for the folders with widgets: an offscreen QApplication.
 #include <QApplication>
+#include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include "platform/system/WorkPool.h"
 
@@ -9,6 +11,12 @@
 int main(int argc, char** argv)
 {
     testing::InitGoogleMock(&argc, argv);
+    // A home of this program's own: the test-mode data folders follow HOME,
+    // and ctest runs programs side by side, so one's start-up clear of the
+    // image store would otherwise delete another's history files.
+    QTemporaryDir home;
+    if (home.isValid())
+        qputenv("HOME", QFile::encodeName(home.path()));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setOrganizationName("Quillmo");
