@@ -110,12 +110,6 @@ void maskedBlur(cv::Mat& m, const cv::Mat& where, double sigma)
     m = m.mul(inv);
 }
 
-cv::Rect expandedBox(const cv::Rect& box, int by, const cv::Size& size)
-{
-    cv::Rect r(box.x - by, box.y - by, box.width + 2 * by, box.height + 2 * by);
-    return r & cv::Rect(cv::Point(0, 0), size);
-}
-
 // Replaces a share of the fill's low frequencies with those of a smooth
 // interpolation of the hole's rim: the patches keep the detail, the rim keeps
 // the colours in line with the surroundings. A small thing on the rim (a bird,
@@ -138,7 +132,8 @@ void blendLowFrequencies(const cv::Mat& bgrFull, const cv::Mat& holeFull, const 
 
     // Only the hole and what the blurs reach from it are worked on.
     const int reach = int(std::ceil(3 * std::max(options.lowSigma, options.rimSigma))) + 3;
-    const cv::Rect roi = expandedBox(cv::boundingRect(holeFull), reach, holeFull.size());
+    const cv::Rect roi = (cv::boundingRect(holeFull) - cv::Point(reach, reach) + cv::Size(2 * reach, 2 * reach))
+                       & cv::Rect(cv::Point(0, 0), holeFull.size());
     const cv::Mat bgr = bgrFull(roi), hole = holeFull(roi);
     cv::Mat out = outFull(roi), share = shareFull(roi).clone();
 

@@ -232,14 +232,18 @@ void PatchField::search(int sweeps, std::uint64_t seed, bool global)
                 m = cv::Mat::zeros(lab.size(), CV_32F);
     }
     const std::vector<cv::Point> start = reuse ? m_nnf : std::vector<cv::Point>();
-    constexpr float kPerPixel = 1.f / float((2 * R + 1) * (2 * R + 1));
-    // Sources lie at least R inside the image, so their boxes never leave it.
+    // Runs rowFn over the rows of the count under a patch's box, which lies
+    // inside the image: sources are at least R from its edge.
+    auto eachRow = [](cv::Mat& live, cv::Point s, auto&& rowFn) {
+        for (int y = s.y - R; y <= s.y + R; ++y)
+            rowFn(live.ptr<float>(y) + s.x - R);
+    };
     auto addCopy = [&](cv::Mat& live, cv::Point s, float amount) {
-        for (int y = s.y - R; y <= s.y + R; ++y) {
-            float* row = live.ptr<float>(y);
-            for (int x = s.x - R; x <= s.x + R; ++x)
-                row[x] += amount * kPerPixel;
-        }
+        const float perPixel = amount / float((2 * R + 1) * (2 * R + 1));
+        eachRow(live, s, [&](float* row) {
+            for (int x = 0; x < 2 * R + 1; ++x)
+                row[x] += perPixel;
+        });
     };
     std::vector<cv::Point> before;
     for (int sweep = 0; sweep < sweeps; ++sweep) {
@@ -306,8 +310,7 @@ void PatchField::search(int sweeps, std::uint64_t seed, bool global)
                 for (int i = m_stripeBegin[stripe]; i < m_stripeBegin[stripe + 1]; ++i)
                     if (m_nnf[i] != start[i]) {
                         for (const cv::Point s : {start[i], m_nnf[i]})
-                            for (int y = s.y - R; y <= s.y + R; ++y)
-                                std::fill_n(m_liveUse[stripe].ptr<float>(y) + s.x - R, 2 * R + 1, 0.f);
+                            eachRow(m_liveUse[stripe], s, [](float* row) { std::fill_n(row, 2 * R + 1, 0.f); });
                     }
         });
     }
