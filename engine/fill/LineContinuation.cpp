@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr int kRing = 12;              // lines are looked for this far around the hole
+constexpr int kRing = 20;              // facing pairs are looked for this far around the hole ...
+constexpr int kSingleReach = 12;       // ... a line without a partner on the far side only this far
 constexpr int kClear = 2;              // edges this near the hole may be the removed object's outline
 constexpr int kHalfWidth = 3;          // the painted band: the line and 3 px either side
 constexpr double kStep = 0.5;          // marching step along a line, in pixels
@@ -20,6 +21,14 @@ constexpr double kMaxCrossing = 200;   // longer gaps are not bridged with a str
 constexpr int kRunCheck = 6;           // the line must look the same this far back from each end ...
 constexpr double kMaxRunDiff = 20;     // ... within this mean level difference
 constexpr int kAlign = 3;              // the far cross-section may sit this many pixels to either side
+// Two segments on opposite sides of the hole that face each other and lie on
+// one line are stronger evidence than one segment carried on alone, so such a
+// pair may change more along its length (a shadow that tapers under a ledge).
+constexpr double kFacingCos = 0.985;   // the two directions within 10 degrees of opposite
+constexpr double kAimCos = 0.996;      // each aims within 5 degrees at the other's end
+constexpr double kPairRunShare = 0.3;  // a pair's run may differ by this share of its contrast ...
+constexpr double kMaxPairRunDiff = 40; // ... up to this many levels
+constexpr double kMinPairContrast = 80; // only a strong line: a faint one painted wrongly costs more than it gains
 
 bool inImage(const cv::Mat& m, cv::Point2d p)
 {
@@ -67,17 +76,17 @@ struct Crossing {
 
 // Carries the segment on from `end` along `u`: it must reach the hole within
 // the ring and leave it again inside the image.
-bool cross(const cv::Mat& hole, cv::Point2d end, cv::Point2d u, Crossing* out)
+bool cross(const cv::Mat& hole, cv::Point2d end, cv::Point2d u, Crossing* out, int reach = kRing)
 {
     double t = kStep;
-    for (; t <= kRing + kClear + 2; t += kStep) {
+    for (; t <= reach + kClear + 2; t += kStep) {
         const cv::Point2d p = end + u * t;
         if (!inImage(hole, p))
             return false;
         if (isHole(hole, p))
             break;
     }
-    if (t > kRing + kClear + 2)
+    if (t > reach + kClear + 2)
         return false;
     const cv::Point2d entry = end + u * (t - kStep);
     for (double s = t; s <= t + kMaxCrossing; s += kStep) {
@@ -124,12 +133,12 @@ Section compare(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::P
     return s;
 }
 
-// The first point from `start` on along `u` (from kClear to kRing pixels out)
+// The first point from `start` on along `u` (from kClear to kSingleReach pixels out)
 // whose whole cross-section lies in the image and outside the hole.
 bool clearSection(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d start, cv::Point2d u, cv::Point2d* out)
 {
     const cv::Point2d n(-u.y, u.x);
-    for (int t = kClear; t <= kRing; ++t) {
+    for (int t = kClear; t <= kSingleReach; ++t) {
         const cv::Point2d p = start + u * double(t);
         bool clear = true;
         for (int d = -kHalfWidth; d <= kHalfWidth && clear; ++d) {
@@ -144,6 +153,113 @@ bool clearSection(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d start, cv
     return false;
 }
 
+// Where a line crossing the hole as c is read: a clear cross-section before
+// the hole and one after it, the latter where it matches the former best.
+// Returns false when the two do not show the same line or edge. A line carried
+// on alone (not paired) must find the same edge on the far side.
+bool readEnds(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& edges, const Crossing& c, bool paired,
+              cv::Point2d* fromOut, cv::Point2d* toOut, double* diffOut)
+{
+    const cv::Point2d u = c.u;
+    const cv::Point2d n(-u.y, u.x);
+    // Cross-sections read a little outside the hole at both ends, and further
+    // out where the line leaves the hole at a slant and a cross-section there
+    // would still reach into it.
+    cv::Point2d from, to;
+    if (!clearSection(bgr, hole, c.entry, -u, &from) || !clearSection(bgr, hole, c.exit, u, &to))
+        return false;
+    if (!paired && edgeSupport(edges, to, u, kSupportLength) < kSupportNeeded)
+        return false;
+    // The direction of a short segment is a little off; over a long crossing
+    // that misses a thin line by a pixel or two, so the far cross-section is
+    // taken where it matches the near one best.
+    Section best;
+    for (int shift = -kAlign; shift <= kAlign; ++shift) {
+        const Section sec = compare(bgr, hole, from, to + n * double(shift), n);
+        if (sec.readable && (!best.readable || sec.diff < best.diff))
+            best = sec;
+    }
+    if (!best.readable || best.diff > kMaxProfileDiff || best.contrastFrom < kMinContrast
+        || best.contrastTo < kMinContrast)
+        return false;
+    // Painting blends the two ends, which is right only for a structure that
+    // stays the same along its length: the pattern of a texture crossing the
+    // line changes along it. A facing pair may change by a share of its
+    // contrast (a tapering shadow under a ledge); fur's strands, which pair
+    // up too, change by as much as they stand out.
+    if (paired && std::min(best.contrastFrom, best.contrastTo) < kMinPairContrast)
+        return false;
+    const double allowed = paired ? std::clamp(kPairRunShare * std::min(best.contrastFrom, best.contrastTo),
+                                               kMaxRunDiff, kMaxPairRunDiff)
+                                  : kMaxRunDiff;
+    const Section nearRun = compare(bgr, hole, from, from - u * double(kRunCheck), n);
+    const Section farRun = compare(bgr, hole, best.to, best.to + u * double(kRunCheck), n);
+    if (!nearRun.readable || !farRun.readable || nearRun.diff > allowed || farRun.diff > allowed)
+        return false;
+    *fromOut = from;
+    *toOut = best.to;
+    *diffOut = best.diff;
+    return true;
+}
+
+// Paints the band from `from` to `to`: each hole pixel in it blends the two
+// cross-sections by how far along the crossing it lies, and leaves the hole.
+bool paint(cv::Mat& bgr, cv::Mat& hole, cv::Point2d from, cv::Point2d to)
+{
+    const cv::Point2d along = to - from;
+    const double span = cv::norm(along);
+    if (span < 1e-6)
+        return false;
+    const cv::Point2d u2 = along / span;
+    const cv::Point2d n2(-u2.y, u2.x);
+    const cv::Rect box = cv::Rect(cv::Point(int(std::floor(std::min(from.x, to.x))) - kHalfWidth - 1,
+                                            int(std::floor(std::min(from.y, to.y))) - kHalfWidth - 1),
+                                  cv::Point(int(std::ceil(std::max(from.x, to.x))) + kHalfWidth + 2,
+                                            int(std::ceil(std::max(from.y, to.y))) + kHalfWidth + 2))
+                       & cv::Rect(0, 0, bgr.cols, bgr.rows);
+    std::vector<cv::Point> painted;
+    for (int y = box.y; y < box.br().y; ++y) {
+        for (int x = box.x; x < box.br().x; ++x) {
+            if (!hole.at<uchar>(y, x))
+                continue;
+            const cv::Point2d v = cv::Point2d(x, y) - from;
+            const double t = v.dot(u2) / span, d = v.dot(n2);
+            if (t < 0 || t > 1 || std::abs(d) > kHalfWidth)
+                continue;
+            const cv::Vec3d value = sample(bgr, from + n2 * d) * (1 - t) + sample(bgr, to + n2 * d) * t;
+            bgr.at<cv::Vec3b>(y, x) = cv::Vec3b(cv::saturate_cast<uchar>(value[0]), cv::saturate_cast<uchar>(value[1]),
+                                                cv::saturate_cast<uchar>(value[2]));
+            painted.emplace_back(x, y);
+        }
+    }
+    for (const cv::Point& p : painted)
+        hole.at<uchar>(p) = 0;
+    return !painted.empty();
+}
+
+// A segment's end that, carried on along its own direction, runs into the hole.
+struct End {
+    cv::Point2d at, u;
+    int segment;
+};
+
+// A straight crossing from a's end to b's end when the two segments face each
+// other on one line across the hole.
+bool pairCrossing(const cv::Mat& hole, const End& a, const End& b, Crossing* out)
+{
+    if (a.segment == b.segment || a.u.dot(b.u) > -kFacingCos)
+        return false;
+    const cv::Point2d v = b.at - a.at;
+    const double length = cv::norm(v);
+    if (length < 1)
+        return false;
+    const cv::Point2d w = v / length;
+    if (w.dot(a.u) < kAimCos || -w.dot(b.u) < kAimCos)
+        return false;
+    // The line must be clear of the hole again before it reaches b's segment.
+    return cross(hole, a.at, w, out) && (out->exit - a.at).dot(w) <= length + 1;
+}
+
 }  // namespace
 
 int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
@@ -151,91 +267,85 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
     if (bgr.empty() || hole.size() != bgr.size() || cv::countNonZero(hole) == 0)
         return 0;
 
-    // Edges in a ring around the hole, but not right at its edge: there the
-    // gradient still sees the removed object.
-    cv::Mat outer, inner, ring;
-    cv::dilate(hole, outer, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * kRing + 1, 2 * kRing + 1)));
-    cv::dilate(hole, inner, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * kClear + 1, 2 * kClear + 1)));
-    ring = outer & ~inner;
-    cv::Mat gray, edges;
+    cv::Mat gray, allEdges;
     cv::cvtColor(bgr, gray, cv::COLOR_BGR2GRAY);
-    cv::Canny(gray, edges, 30, 90);
-    edges.setTo(0, ring == 0);
-    std::vector<cv::Vec4i> segments;
-    cv::HoughLinesP(edges, segments, 1, CV_PI / 180, 12, 10, 2);
+    cv::Canny(gray, allEdges, 30, 90);
+    cv::Mat inner;
+    cv::dilate(hole, inner, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * kClear + 1, 2 * kClear + 1)));
+    // Edges in a ring around the hole, but not right at its edge (there the
+    // gradient still sees the removed object), and the straight segments
+    // among them whose ends, carried on, run into the hole within reach.
+    auto detect = [&](int ringWidth, int reach, cv::Mat& edges, std::vector<End>& ends) {
+        cv::Mat outer;
+        cv::dilate(hole, outer,
+                   cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * ringWidth + 1, 2 * ringWidth + 1)));
+        edges = allEdges.clone();
+        edges.setTo(0, (outer & ~inner) == 0);
+        std::vector<cv::Vec4i> segments;
+        cv::HoughLinesP(edges, segments, 1, CV_PI / 180, 12, 10, 2);
+        for (int i = 0; i < int(segments.size()); ++i) {
+            const cv::Vec4i& s = segments[i];
+            const cv::Point2d a(s[0], s[1]), b(s[2], s[3]);
+            const double length = std::hypot(b.x - a.x, b.y - a.y);
+            if (length < 1)
+                continue;
+            const cv::Point2d ab = (b - a) / length;
+            for (const auto& [end, u] : {std::pair{b, ab}, std::pair{a, -ab}}) {
+                Crossing c;
+                if (cross(hole, end, u, &c, reach))
+                    ends.push_back(End{end, u, i});
+            }
+        }
+    };
+    cv::Mat edges;
+    std::vector<End> ends;
+    detect(kRing, kRing, edges, ends);
 
-    int drawn = 0;
-    for (const cv::Vec4i& s : segments) {
-        const cv::Point2d a(s[0], s[1]), b(s[2], s[3]);
-        const double length = std::hypot(b.x - a.x, b.y - a.y);
-        if (length < 1)
-            continue;
-        const cv::Point2d ab = (b - a) / length;
-        for (const auto& [end, u] : {std::pair{b, ab}, std::pair{a, -ab}}) {
+    // Facing pairs first, the best-matching first; each end joins one line.
+    struct Bridge {
+        double diff;
+        int a, b;
+    };
+    std::vector<Bridge> bridges;
+    for (int i = 0; i < int(ends.size()); ++i) {
+        for (int j = i + 1; j < int(ends.size()); ++j) {
             Crossing c;
-            if (!cross(hole, end, u, &c))
-                continue;
-            // Cross-sections read a little outside the hole at both ends, and
-            // further out where the line leaves the hole at a slant and a
-            // cross-section there would still reach into it.
-            const cv::Point2d n(-u.y, u.x);
             cv::Point2d from, to;
-            if (!clearSection(bgr, hole, c.entry, -u, &from) || !clearSection(bgr, hole, c.exit, u, &to))
-                continue;
-            // The far side carries the same edge from there on.
-            if (edgeSupport(edges, to, u, kSupportLength) < kSupportNeeded)
-                continue;
-            // Painting blends the two ends, which is right only for a
-            // structure that stays the same along its length: the pattern of
-            // a texture crossing the line changes along it.
-            const Section nearRun = compare(bgr, hole, from, from - u * double(kRunCheck), n);
-            const Section farRun = compare(bgr, hole, to, to + u * double(kRunCheck), n);
-            if (!nearRun.readable || !farRun.readable || nearRun.diff > kMaxRunDiff || farRun.diff > kMaxRunDiff)
-                continue;
-            // The direction of a short segment is a little off; over a long
-            // crossing that misses a thin line by a pixel or two, so the far
-            // cross-section is taken where it matches the near one best.
-            Section best;
-            for (int shift = -kAlign; shift <= kAlign; ++shift) {
-                const Section sec = compare(bgr, hole, from, to + n * double(shift), n);
-                if (sec.readable && (!best.readable || sec.diff < best.diff))
-                    best = sec;
-            }
-            if (!best.readable || best.diff > kMaxProfileDiff || best.contrastFrom < kMinContrast
-                || best.contrastTo < kMinContrast)
-                continue;
-            to = best.to;
-            const cv::Point2d along = to - from;
-            const cv::Point2d u2 = along / cv::norm(along);
-            const cv::Point2d n2(-u2.y, u2.x);
+            double diff = 0;
+            if (pairCrossing(hole, ends[i], ends[j], &c)
+                && readEnds(bgr, hole, edges, c, true, &from, &to, &diff))
+                bridges.push_back(Bridge{diff, i, j});
+        }
+    }
+    std::stable_sort(bridges.begin(), bridges.end(), [](const Bridge& x, const Bridge& y) { return x.diff < y.diff; });
+    std::vector<bool> used(ends.size(), false);
+    int drawn = 0;
+    for (const Bridge& b : bridges) {
+        if (used[b.a] || used[b.b])
+            continue;
+        // Lines drawn before may have closed part of the hole: read again.
+        Crossing c;
+        cv::Point2d from, to;
+        double diff = 0;
+        if (!pairCrossing(hole, ends[b.a], ends[b.b], &c)
+            || !readEnds(bgr, hole, edges, c, true, &from, &to, &diff))
+            continue;
+        used[b.a] = used[b.b] = true;
+        drawn += paint(bgr, hole, from, to);
+    }
 
-            // Paint the band: each pixel blends the two cross-sections by how
-            // far along the crossing it lies.
-            const double span = cv::norm(to - from);
-            const cv::Rect box = cv::Rect(cv::Point(int(std::floor(std::min(from.x, to.x))) - kHalfWidth - 1,
-                                                    int(std::floor(std::min(from.y, to.y))) - kHalfWidth - 1),
-                                          cv::Point(int(std::ceil(std::max(from.x, to.x))) + kHalfWidth + 2,
-                                                    int(std::ceil(std::max(from.y, to.y))) + kHalfWidth + 2))
-                                 & cv::Rect(0, 0, bgr.cols, bgr.rows);
-            std::vector<cv::Point> painted;
-            for (int y = box.y; y < box.br().y; ++y) {
-                for (int x = box.x; x < box.br().x; ++x) {
-                    if (!hole.at<uchar>(y, x))
-                        continue;
-                    const cv::Point2d v = cv::Point2d(x, y) - from;
-                    const double t = v.dot(u2) / span, d = v.dot(n2);
-                    if (t < 0 || t > 1 || std::abs(d) > kHalfWidth)
-                        continue;
-                    const cv::Vec3d value = sample(bgr, from + n2 * d) * (1 - t) + sample(bgr, to + n2 * d) * t;
-                    bgr.at<cv::Vec3b>(y, x) = cv::Vec3b(cv::saturate_cast<uchar>(value[0]),
-                                                        cv::saturate_cast<uchar>(value[1]),
-                                                        cv::saturate_cast<uchar>(value[2]));
-                    painted.emplace_back(x, y);
-                }
-            }
-            for (const cv::Point& p : painted)
-                hole.at<uchar>(p) = 0;
-            drawn += !painted.empty();
+    // Then single segments carried on along their own direction, where the far
+    // side shows the same edge; these are looked for nearer the hole.
+    cv::Mat nearEdges;
+    std::vector<End> singles;
+    detect(kSingleReach, kSingleReach, nearEdges, singles);
+    for (const End& e : singles) {
+        Crossing c;
+        cv::Point2d from, to;
+        double diff = 0;
+        if (cross(hole, e.at, e.u, &c, kSingleReach)
+            && readEnds(bgr, hole, nearEdges, c, false, &from, &to, &diff)) {
+            drawn += paint(bgr, hole, from, to);
         }
     }
     return drawn;

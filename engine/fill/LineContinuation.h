@@ -9,7 +9,10 @@
 // carried on along its own direction, meets an edge with the same direction on
 // the far side (within a few pixels, as a short segment's direction is a
 // little off), the colours across the line agree there, and the line looks the
-// same along its length near both ends (a texture's pattern does not). The
+// same along its length near both ends (a texture's pattern does not). Two
+// strong segments further out that face each other on one line across the
+// hole are joined first; such a pair may change more along its length (the
+// shadow under a ledge between windows). The
 // band a few pixels either side of the line is then painted by blending the
 // two ends' cross-sections, and those pixels leave the hole, so the patch fill
 // works around them. Nothing is drawn when no such pair is found.

@@ -189,6 +189,44 @@ TEST(BuiltinFillModel, AStraightLineCrossingTheHoleIsContinued)
     }
 }
 
+TEST(BuiltinFillModel, ALedgeWhoseShadowChangesAlongItIsContinued)
+{
+    // A dark ledge across a light wall, with the sills' shadows under it
+    // coming and going every six pixels: near either side of the hole the
+    // ledge does not look the same from one step to the next, which a line
+    // carried on alone may not do, but the two sides face each other.
+    cv::Mat img(140, 260, CV_8UC3);
+    cv::RNG rng(5);
+    for (int y = 0; y < img.rows; ++y)
+        for (int x = 0; x < img.cols; ++x) {
+            const uchar v = uchar(200 + rng.uniform(0, 12));
+            img.at<cv::Vec3b>(y, x) = cv::Vec3b(v, v, uchar(v + 4));
+        }
+    const int ledgeTop = 66, ledgeRows = 4;
+    img.rowRange(ledgeTop, ledgeTop + ledgeRows).setTo(cv::Scalar(45, 45, 50));
+    for (int x = 0; x < img.cols; ++x)
+        if ((x / 6) % 2 == 0)
+            img(cv::Rect(x, ledgeTop + ledgeRows, 1, 2)).setTo(cv::Scalar(120, 120, 125));
+    cv::Mat mask(img.size(), CV_8UC1, cv::Scalar(0));
+    cv::circle(mask, cv::Point(130, 70), 30, cv::Scalar(255), cv::FILLED);
+
+    std::string error;
+    const cv::Mat out = BuiltinFillModel::complete(img, mask, &error);
+    ASSERT_FALSE(out.empty()) << error;
+    expectOutsideUnchanged(img, out, mask);
+    int dark = 0, n = 0, darkOff = 0;
+    for (int x = 0; x < img.cols; ++x) {
+        if (!mask.at<uchar>(ledgeTop + 1, x))
+            continue;
+        ++n;
+        dark += out.at<cv::Vec3b>(ledgeTop + 1, x)[0] < 100 && out.at<cv::Vec3b>(ledgeTop + 2, x)[0] < 100;
+        darkOff += out.at<cv::Vec3b>(ledgeTop - 12, x)[0] < 150 || out.at<cv::Vec3b>(ledgeTop + 16, x)[0] < 150;
+    }
+    ASSERT_GT(n, 40);
+    EXPECT_GE(dark, n * 9 / 10) << "the ledge stops at the hole";
+    EXPECT_EQ(darkOff, 0);
+}
+
 TEST(BuiltinFillModel, IsRepeatableAndIndependentOfThreadCount)
 {
     const cv::Mat img = noisyImage(160, 120);
