@@ -189,6 +189,7 @@ bool setOption(const std::string& assignment, FillOptions& o = g_options)
     else if (key == "lowTrustRms") o.lowTrustRms = float(v);
     else if (key == "bestPatchCoarsest") o.bestPatchCoarsest = v != 0;
     else if (key == "lowSigma") o.lowSigma = float(v);
+    else if (key == "lowRobust") o.lowRobust = float(v);
     else if (key == "voteSharpness") o.voteSharpness = float(v);
     else if (key == "bestPatchFine") o.bestPatchFine = v != 0;
     else if (key == "bestPatchFinal") o.bestPatchFinal = v != 0;

@@ -56,7 +56,11 @@ struct FillOptions {
     // taken from a smooth interpolation of the hole's rim instead: the patches
     // keep the detail, the rim keeps the colours in line with the surroundings.
     float lowBlend = 1.f;
-    float lowSigma = 6.f;
+    float lowSigma = 4.f;
+    // A fill pixel this far from the rim's interpolation (RMS over BGR) counts
+    // half in its neighbours' correction, so a dark tower in a light sky does
+    // not lighten the sky around it; 0 counts all alike.
+    float lowRobust = 35.f;
     // The rim's colours are its local means over a Gaussian of this many pixels.
     float rimSigma = 1.f;
     // A patch match whose RMS Lab difference is this large takes half of

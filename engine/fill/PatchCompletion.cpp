@@ -3,6 +3,7 @@
 #include "engine/fill/FillLevel.h"
 #include "engine/fill/GradientBlender.h"
 #include "engine/fill/LineContinuation.h"
+#include "engine/fill/LowFrequencyBlend.h"
 #include "engine/fill/OnionPeel.h"
 #include "engine/fill/PatchField.h"
 #include "engine/fill/PatchVoter.h"
@@ -93,72 +94,26 @@ void updateTexture(FillLevel& level)
     cv::blur(g, level.texture, cv::Size(2 * R + 1, 2 * R + 1), cv::Point(-1, -1), cv::BORDER_REFLECT);
 }
 
-// Gaussian blur of m (CV_32F, any channels) over the non-zero pixels of
-// `where` only: each pixel becomes the weighted mean of those around it.
-void maskedBlur(cv::Mat& m, const cv::Mat& where, double sigma)
+// Blends the rim's colour layout into the fill's low frequencies. Where the
+// patches fit well (a repeating texture) they know better than any smooth
+// guess; lean on it only where the match was a guess.
+void blendLowFrequencies(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& rimOf, const PatchField& field,
+                         const FillOptions& options, cv::Mat& out)
 {
-    if (sigma <= 0)
-        return;
-    cv::Mat w, inv;
-    where.convertTo(w, CV_32F, 1.0 / 255);
-    cv::Mat masked = m.clone();
-    masked.setTo(cv::Scalar::all(0), where == 0);
-    cv::GaussianBlur(masked, m, cv::Size(), sigma);
-    cv::GaussianBlur(w, w, cv::Size(), sigma);
-    cv::divide(1.0, cv::max(w, 1e-3f), inv);
-    cv::merge(std::vector<cv::Mat>(m.channels(), inv), inv);
-    m = m.mul(inv);
-}
-
-// Replaces a share of the fill's low frequencies with those of a smooth
-// interpolation of the hole's rim: the patches keep the detail, the rim keeps
-// the colours in line with the surroundings. A small thing on the rim (a bird,
-// a spot) fades within its own size instead of being carried deep into the
-// hole, as a diffusion along edges would.
-void blendLowFrequencies(const cv::Mat& bgrFull, const cv::Mat& holeFull, const PatchField& field,
-                         const FillOptions& options, cv::Mat& outFull)
-{
-    // Where the patches fit well (a repeating texture) they know better than
-    // any smooth guess; lean on it only where the match was a guess.
     cv::Mat outLab;
-    cv::cvtColor(outFull, outLab, cv::COLOR_BGR2Lab);
-    cv::Mat shareFull(bgrFull.size(), CV_32F, cv::Scalar(0)), coveredFull(bgrFull.size(), CV_8UC1, cv::Scalar(0));
+    cv::cvtColor(out, outLab, cv::COLOR_BGR2Lab);
+    cv::Mat share(bgr.size(), CV_32F, cv::Scalar(0)), covered(bgr.size(), CV_8UC1, cv::Scalar(0));
     const float tau2 = options.lowTrustRms * options.lowTrustRms * float(3 * (2 * R + 1) * (2 * R + 1));
     for (size_t i = 0; i < field.targets().size(); ++i) {
         const float c = float(field.colourDistance(i, outLab));
-        shareFull.at<float>(field.targets()[i]) = options.lowBlend * c / (c + tau2);
-        coveredFull.at<uchar>(field.targets()[i]) = 255;
+        share.at<float>(field.targets()[i]) = options.lowBlend * c / (c + tau2);
+        covered.at<uchar>(field.targets()[i]) = 255;
     }
-
-    // Only the hole and what the blurs reach from it are worked on.
-    const int reach = int(std::ceil(3 * std::max(options.lowSigma, options.rimSigma))) + 3;
-    const cv::Rect roi = (cv::boundingRect(holeFull) - cv::Point(reach, reach) + cv::Size(2 * reach, 2 * reach))
-                       & cv::Rect(cv::Point(0, 0), holeFull.size());
-    const cv::Mat bgr = bgrFull(roi), hole = holeFull(roi);
-    cv::Mat out = outFull(roi), share = shareFull(roi).clone();
-
-    // The rim's local mean colours, not its single pixels: a texture's light
-    // and dark grains would otherwise be spread as blotches.
-    cv::Mat values;
-    bgr.convertTo(values, CV_32FC3);
-    maskedBlur(values, hole == 0, options.rimSigma);
-    cv::Mat ring, ringWeight, smooth, diff;
-    cv::dilate(hole, ring, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
-    ring.setTo(0, hole);
-    ring.convertTo(ringWeight, CV_32F, 1.0 / 255);
-    PullPush::interpolate(values, ringWeight).convertTo(smooth, CV_8UC3);
-    bgr.copyTo(smooth, hole == 0);
-    cv::subtract(smooth, out, diff, cv::noArray(), CV_32F);
-    // Both the correction and the trust in it are averaged over the hole (and
-    // the patches around it) only, so a thin stroke gets the whole correction
-    // instead of one diluted by the known pixels beside it.
-    maskedBlur(diff, hole, options.lowSigma);
-    maskedBlur(share, coveredFull(roi), options.lowSigma);
-    cv::Mat share3;
-    cv::merge(std::vector<cv::Mat>(3, share), share3);
-    cv::Mat blended;
-    cv::add(out, diff.mul(share3), blended, cv::noArray(), CV_8U);
-    blended.copyTo(out, hole);
+    LowFrequencyBlend::Params params;
+    params.lowSigma = options.lowSigma;
+    params.rimSigma = options.rimSigma;
+    params.robust = options.lowRobust;
+    LowFrequencyBlend::apply(bgr, hole, rimOf, share, covered, params, out);
 }
 
 std::uint64_t levelSeed(std::uint64_t seed, int level, int round)
@@ -265,7 +220,7 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
         SeamCorrector::correct(out, predicted, covered, hole);
     }
     if (options.lowBlend > 0.f) {
-        blendLowFrequencies(bgr, hole, *field, options, out);
+        blendLowFrequencies(bgr, hole, holeIn != 0, *field, options, out);
     }
     if (options.gradientScreen > 0.f && options.gradientIterations > 0)
         GradientBlender::blend(out, hole, bestSources, bgr, options.gradientScreen,

@@ -1,0 +1,29 @@
+#pragma once
+// Replaces a share of a patch fill's low frequencies with those of a smooth
+// interpolation of the hole's rim: the patches keep the detail, the rim keeps
+// the colours in line with the surroundings. A small thing on the rim (a bird,
+// a spot) fades within its own size instead of being carried deep into the
+// hole, as a diffusion along edges would.
+//
+// In: the picture (CV_8UC3, known pixels valid), its hole mask (non-zero =
+// unknown), the mask whose edge is the rim to read (the hole itself, or the
+// hole as it was before lines were drawn across it: a drawn line is no rim to
+// spread), the fill (CV_8UC3, same size) and per pixel the share of the
+// correction it takes (CV_32F, 0..1; read where `covered` is non-zero). Out:
+// the fill, changed inside the hole only. No failure modes.
+
+#include <opencv2/core.hpp>
+
+class LowFrequencyBlend {
+public:
+    struct Params {
+        float lowSigma = 4.f;  // the correction is averaged over a Gaussian of this many pixels
+        float rimSigma = 1.f;  // the rim's colours are its local means over this many pixels
+        // A pixel whose fill differs from the rim's interpolation by this much
+        // (RMS over BGR) counts half in its neighbours' correction; 0 counts
+        // every pixel alike.
+        float robust = 35.f;
+    };
+    static void apply(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& rimOf, const cv::Mat& share,
+                      const cv::Mat& covered, const Params& params, cv::Mat& out);
+};

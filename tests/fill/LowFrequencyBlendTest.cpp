@@ -1,0 +1,69 @@
+// Blending the rim's colour layout into a fill: a wrong shade is pulled to the
+// rim's colours, while a piece of another material in the fill neither fades
+// into its surroundings nor lightens them into a halo.
+#include "engine/fill/LowFrequencyBlend.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Scene {
+    cv::Mat picture, hole, fill, share;
+};
+
+// 120 x 120, hole x/y 30..89; the fill is `fillLevel` grey with a dark 12 x 12
+// square in the middle when `darkSquare`, and trusted not at all (share 1).
+Scene scene(const cv::Mat& picture, int fillLevel, bool darkSquare)
+{
+    Scene s;
+    s.picture = picture;
+    s.hole = cv::Mat(picture.size(), CV_8UC1, cv::Scalar(0));
+    s.hole(cv::Rect(30, 30, 60, 60)).setTo(255);
+    s.fill = picture.clone();
+    s.fill.setTo(cv::Scalar::all(fillLevel), s.hole);
+    if (darkSquare)
+        s.fill(cv::Rect(54, 54, 12, 12)).setTo(cv::Scalar::all(50));
+    s.share = cv::Mat(picture.size(), CV_32F, cv::Scalar(1.f));
+    return s;
+}
+
+cv::Mat uniform(int level)
+{
+    return cv::Mat(120, 120, CV_8UC3, cv::Scalar::all(level));
+}
+
+}  // namespace
+
+TEST(LowFrequencyBlend, APieceOfAnotherMaterialLeavesNoHalo)
+{
+    Scene s = scene(uniform(200), 200, true);
+    LowFrequencyBlend::apply(s.picture, s.hole, s.hole, s.share, s.hole, LowFrequencyBlend::Params{}, s.fill);
+    // Around the square (3 to 8 px from it) the sky keeps its level ...
+    int worst = 0;
+    for (int y = 46; y < 74; ++y)
+        for (int x = 46; x < 74; ++x) {
+            const bool nearSquare = x < 51 || x >= 69 || y < 51 || y >= 69;
+            if (nearSquare)
+                worst = std::max(worst, std::abs(int(s.fill.at<cv::Vec3b>(y, x)[1]) - 200));
+        }
+    EXPECT_LE(worst, 6) << "a halo around the dark square";
+    // ... and the square stays dark.
+    EXPECT_LT(s.fill.at<cv::Vec3b>(60, 60)[1], 90);
+    // Outside the hole nothing changed.
+    cv::Mat before = s.picture.clone(), after = s.fill.clone();
+    before.setTo(cv::Scalar::all(0), s.hole);
+    after.setTo(cv::Scalar::all(0), s.hole);
+    EXPECT_EQ(cv::norm(before, after, cv::NORM_INF), 0);
+}
+
+TEST(LowFrequencyBlend, AWrongShadeTakesTheRimsColours)
+{
+    // Left of the picture 110, right 190; the fill is 150 throughout.
+    cv::Mat picture(120, 120, CV_8UC3);
+    for (int x = 0; x < picture.cols; ++x)
+        picture.col(x).setTo(cv::Scalar::all(x < 60 ? 110 : 190));
+    Scene s = scene(picture, 150, false);
+    LowFrequencyBlend::apply(s.picture, s.hole, s.hole, s.share, s.hole, LowFrequencyBlend::Params{}, s.fill);
+    EXPECT_NEAR(s.fill.at<cv::Vec3b>(60, 32)[1], 110, 12);
+    EXPECT_NEAR(s.fill.at<cv::Vec3b>(60, 87)[1], 190, 12);
+}
