@@ -11,6 +11,7 @@
 #include "library/QMPhotoGridModel.h"
 #include "library/QMPhotoGridView.h"
 #include "platform/photos/FolderPhotoLibrary.h"
+#include "platform/system/MemoryReuse.h"
 #include "platform/system/UserDefaults.h"
 #include "platform/ui/DarkAppearance.h"
 #include "platform/ui/NavigationController.h"
@@ -92,6 +93,7 @@ double frame(QMPhotoGridView* grid, int value)
 
 int main(int argc, char** argv)
 {
+    MemoryReuse::keepFreedMemory();  // measured as the app runs
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);

@@ -21,6 +21,7 @@
 #include "engine/QMUtiValues.h"
 #include "platform/ml/ModelSearchPath.h"
 #include "platform/photos/FolderPhotoLibrary.h"
+#include "platform/system/MemoryReuse.h"
 #include "platform/system/UserDefaults.h"
 
 #include <QApplication>
@@ -230,6 +231,7 @@ void print(const char* name, const Pass& p)
 
 int main(int argc, char** argv)
 {
+    MemoryReuse::keepFreedMemory();  // measured as the app runs
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setOrganizationName("Quillmo");

@@ -13,6 +13,7 @@
 // Contact sheets (PNG, one per mask kind) are written to OUT_DIR.
 
 #include "engine/fill/BuiltinFillModel.h"
+#include "platform/system/MemoryReuse.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -348,6 +349,7 @@ void runSpeed(const std::vector<Photo>& photos)
 
 int main(int argc, char** argv)
 {
+    MemoryReuse::keepFreedMemory();  // measured as the app runs
     std::string outDir;
     bool quick = false, speedOnly = false, verbose = false;
     std::string chosen = "ours,telea,ns,shiftmap";

@@ -3,6 +3,7 @@
 // fetch result (index present) and the latency of thumbnail requests served
 // from the thumbnail cache (median). Usage: bench_library_scan [photos]
 #include "platform/photos/FolderPhotoLibrary.h"
+#include "platform/system/MemoryReuse.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -78,6 +79,7 @@ double requestMs(FolderPhotoLibrary& lib, const PhotoAsset& asset, QSize target)
 
 int main(int argc, char** argv)
 {
+    MemoryReuse::keepFreedMemory();  // measured as the app runs
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;
     QTemporaryDir tmp;

@@ -13,6 +13,7 @@
 #include "engine/RegionWorker.h"
 #include "engine/models/ModelRunner.h"
 #include "platform/ml/OnnxModel.h"
+#include "platform/system/MemoryReuse.h"
 
 #include <QCoreApplication>
 #include <QBuffer>
@@ -141,6 +142,7 @@ EraseFigures erase(const QImage& image, const Selection& sel, InpaintingMode mod
 
 int main(int argc, char** argv)
 {
+    MemoryReuse::keepFreedMemory();  // measured as the app runs
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Quillmo");
     QCoreApplication::setApplicationName("Quillmo");

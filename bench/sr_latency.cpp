@@ -6,6 +6,7 @@
 //   bench_sr_latency [RUNS [TILE...]]
 #include "engine/models/realesrgangeneral512.h"
 #include "platform/ml/OnnxModel.h"
+#include "platform/system/MemoryReuse.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,6 +33,7 @@ double cpuSeconds()
 
 int main(int argc, char** argv)
 {
+    MemoryReuse::keepFreedMemory();  // measured as the app runs
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Quillmo");
     QCoreApplication::setApplicationName("Quillmo");

@@ -1,5 +1,6 @@
 // quillmo-cli: erase and HD from the command line (see CliTool.h).
 #include "cli/CliTool.h"
+#include "platform/system/MemoryReuse.h"
 
 #include <QCoreApplication>
 
@@ -21,6 +22,7 @@ void quietHandler(QtMsgType type, const QMessageLogContext&, const QString& mess
 
 int main(int argc, char** argv)
 {
+    MemoryReuse::keepFreedMemory();
     if (qEnvironmentVariableIntValue("QUILLMO_DEBUG") == 0)
         qInstallMessageHandler(quietHandler);
     QCoreApplication app(argc, argv);

@@ -1,4 +1,5 @@
 // Quillmo's entry point.
+#include "platform/system/MemoryReuse.h"
 #include "platform/system/WorkPool.h"
 #include "platform/ui/DarkAppearance.h"
 #include "shell/AppDelegate.h"
@@ -37,6 +38,7 @@ QStringList argumentList(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    MemoryReuse::keepFreedMemory();
     QCoreApplication::setOrganizationName("Quillmo");
     QCoreApplication::setApplicationName("Quillmo");
     QCoreApplication::setApplicationVersion(QMResources::shortVersion());

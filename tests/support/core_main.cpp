@@ -1,5 +1,7 @@
 // Test entry for the headless folders: a QCoreApplication only, so that
 // nothing in these tests can lean on a GUI.
+#include "platform/system/MemoryReuse.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QStandardPaths>
@@ -11,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    MemoryReuse::keepFreedMemory();  // as in the app
     testing::InitGoogleMock(&argc, argv);
     // A home of this program's own: the test-mode data folders follow HOME,
     // and ctest runs programs side by side, so one's start-up clear of the

@@ -1,4 +1,6 @@
 // Test entry for the folders with widgets: an offscreen QApplication.
+#include "platform/system/MemoryReuse.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QStandardPaths>
@@ -10,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    MemoryReuse::keepFreedMemory();  // as in the app
     testing::InitGoogleMock(&argc, argv);
     // A home of this program's own: the test-mode data folders follow HOME,
     // and ctest runs programs side by side, so one's start-up clear of the
