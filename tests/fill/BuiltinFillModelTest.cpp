@@ -52,6 +52,20 @@ void expectOutsideUnchanged(const cv::Mat& in, const cv::Mat& out, const cv::Mat
     EXPECT_EQ(cv::countNonZero(diff), 0) << "pixels outside the hole changed";
 }
 
+// Fills the hole and checks that every pixel outside it came back as it was;
+// empty (and a failure) when the fill refused.
+cv::Mat fillKeepingTheRest(const cv::Mat& img, const cv::Mat& mask)
+{
+    std::string error;
+    const cv::Mat out = BuiltinFillModel::complete(img, mask, &error);
+    if (out.empty()) {
+        ADD_FAILURE() << "no fill: " << error;
+        return out;
+    }
+    expectOutsideUnchanged(img, out, mask);
+    return out;
+}
+
 struct HoleCase {
     const char* name;
     std::function<void(cv::Mat&)> draw;  // draws the hole into a 128 x 96 mask
@@ -67,10 +81,8 @@ TEST(BuiltinFillModel, ContinuesPeriodicTextureAcrossHole)
     const cv::Mat img = periodicTexture(128, 128);
     cv::Mat mask(img.size(), CV_8UC1, cv::Scalar(0));
     cv::circle(mask, cv::Point(64, 64), 16, cv::Scalar(255), cv::FILLED);
-    std::string error;
-    const cv::Mat out = BuiltinFillModel::complete(img, mask, &error);
-    ASSERT_FALSE(out.empty()) << error;
-    expectOutsideUnchanged(img, out, mask);
+    const cv::Mat out = fillKeepingTheRest(img, mask);
+    ASSERT_FALSE(out.empty());
     EXPECT_GE(testsupport::holePsnr(img, out, mask), 30.0);
 }
 
@@ -94,10 +106,8 @@ TEST(BuiltinFillModel, TextureAtOneEdgeDoesNotGrowAcrossASmoothArea)
         }
     cv::Mat mask(img.size(), CV_8UC1, cv::Scalar(0));
     mask(cv::Rect(64, 40, 128, 136)).setTo(255);
-    std::string error;
-    const cv::Mat out = BuiltinFillModel::complete(img, mask, &error);
-    ASSERT_FALSE(out.empty()) << error;
-    expectOutsideUnchanged(img, out, mask);
+    const cv::Mat out = fillKeepingTheRest(img, mask);
+    ASSERT_FALSE(out.empty());
     // Sky is bluer than red, bricks are redder than blue: count brick-like
     // pixels in the hole's upper part, 24 px (one and a half courses) clear of the band.
     int brickLike = 0;
@@ -120,9 +130,8 @@ TEST(BuiltinFillModel, ASpotOnTheRimIsNotSmearedAcrossTheHole)
     cv::circle(img, cv::Point(80, 44), 6, cv::Scalar(30, 30, 220), cv::FILLED);
     cv::Mat mask(img.size(), CV_8UC1, cv::Scalar(0));
     mask(cv::Rect(40, 46, 80, 80)).setTo(255);
-    std::string error;
-    const cv::Mat out = BuiltinFillModel::complete(img, mask, &error);
-    ASSERT_FALSE(out.empty()) << error;
+    const cv::Mat out = fillKeepingTheRest(img, mask);
+    ASSERT_FALSE(out.empty());
     int red = 0, deepRed = 0;
     for (int y = 46; y < 126; ++y)
         for (int x = 40; x < 120; ++x) {
@@ -169,10 +178,8 @@ TEST(BuiltinFillModel, AStraightLineCrossingTheHoleIsContinued)
         SCOPED_TRACE(h.name);
         cv::Mat mask(img.size(), CV_8UC1, cv::Scalar(0));
         h.draw(mask);
-        std::string error;
-        const cv::Mat out = BuiltinFillModel::complete(img, mask, &error);
-        ASSERT_FALSE(out.empty()) << error;
-        expectOutsideUnchanged(img, out, mask);
+        const cv::Mat out = fillKeepingTheRest(img, mask);
+        ASSERT_FALSE(out.empty());
         // Along the line inside the hole it is pale; eight pixels off it, grass.
         int onLine = 0, offLine = 0, n = 0;
         for (int x = 0; x < img.cols; ++x) {
@@ -210,10 +217,8 @@ TEST(BuiltinFillModel, ALedgeWhoseShadowChangesAlongItIsContinued)
     cv::Mat mask(img.size(), CV_8UC1, cv::Scalar(0));
     cv::circle(mask, cv::Point(130, 70), 30, cv::Scalar(255), cv::FILLED);
 
-    std::string error;
-    const cv::Mat out = BuiltinFillModel::complete(img, mask, &error);
-    ASSERT_FALSE(out.empty()) << error;
-    expectOutsideUnchanged(img, out, mask);
+    const cv::Mat out = fillKeepingTheRest(img, mask);
+    ASSERT_FALSE(out.empty());
     int dark = 0, n = 0, darkOff = 0;
     for (int x = 0; x < img.cols; ++x) {
         if (!mask.at<uchar>(ledgeTop + 1, x))
@@ -253,10 +258,8 @@ TEST_P(FillHoles, FillsPlausiblyAndKeepsTheRest)
     const cv::Mat img = periodicTexture(128, 96);
     cv::Mat mask(img.size(), CV_8UC1, cv::Scalar(0));
     c.draw(mask);
-    std::string error;
-    const cv::Mat out = BuiltinFillModel::complete(img, mask, &error);
-    ASSERT_FALSE(out.empty()) << error;
-    expectOutsideUnchanged(img, out, mask);
+    const cv::Mat out = fillKeepingTheRest(img, mask);
+    ASSERT_FALSE(out.empty());
     EXPECT_GE(testsupport::holePsnr(img, out, mask != 0), c.minPsnr);
 }
 
@@ -299,10 +302,8 @@ TEST(BuiltinFillModel, AlmostFullMaskStillFills)
     const cv::Mat img = noisyImage(40, 30);
     cv::Mat mask(img.size(), CV_8UC1, cv::Scalar(255));
     mask(cv::Rect(0, 0, 4, 4)).setTo(0);
-    std::string error;
-    const cv::Mat out = BuiltinFillModel::complete(img, mask, &error);
-    ASSERT_FALSE(out.empty()) << error;
-    expectOutsideUnchanged(img, out, mask);
+    const cv::Mat out = fillKeepingTheRest(img, mask);
+    ASSERT_FALSE(out.empty());
 }
 
 TEST(BuiltinFillModel, RefusesWrongInputs)
