@@ -189,14 +189,14 @@ bool setOption(const std::string& assignment, FillOptions& o = g_options)
     else if (key == "lowBlend") o.lowBlend = float(v);
     else if (key == "lowTrustRms") o.lowTrustRms = float(v);
     else if (key == "bestPatchCoarsest") o.bestPatchCoarsest = v != 0;
-    else if (key == "lowSigma") o.lowSigma = float(v);
-    else if (key == "lowRobust") o.lowRobust = float(v);
+    else if (key == "lowSigma") o.lowFrequency.lowSigma = float(v);
+    else if (key == "lowRobust") o.lowFrequency.robust = float(v);
     else if (key == "voteSharpness") o.voteSharpness = float(v);
     else if (key == "bestPatchFine") o.bestPatchFine = v != 0;
     else if (key == "bestPatchFinal") o.bestPatchFinal = v != 0;
     else if (key == "seamCorrection") o.seamCorrection = v != 0;
     else if (key == "minMargin") o.minMargin = int(v);
-    else if (key == "rimSigma") o.rimSigma = float(v);
+    else if (key == "rimSigma") o.lowFrequency.rimSigma = float(v);
     else if (key == "reusePenalty") o.reusePenalty = float(v);
     else if (key == "gradientScreen") o.gradientScreen = float(v);
     else if (key == "gradientIterations") o.gradientIterations = int(v);

@@ -3,6 +3,8 @@
 // benchmark settled on; tests and the benchmark may override them. Plain
 // values only, no failure modes.
 
+#include "engine/fill/LowFrequencyBlend.h"
+
 #include <cstdint>
 
 struct FillOptions {
@@ -52,17 +54,11 @@ struct FillOptions {
     // weight of the fill's own colours; 0 turns the step off.
     float gradientScreen = 0.05f;
     int gradientIterations = 60;
-    // Share of the fill's low frequencies (below a Gaussian of lowSigma pixels)
-    // taken from a smooth interpolation of the hole's rim instead: the patches
-    // keep the detail, the rim keeps the colours in line with the surroundings.
+    // Share of the fill's low frequencies taken from a smooth interpolation of
+    // the hole's rim instead: the patches keep the detail, the rim keeps the
+    // colours in line with the surroundings. How: lowFrequency.
     float lowBlend = 1.f;
-    float lowSigma = 4.f;
-    // A fill pixel this far from the rim's interpolation (RMS over BGR) counts
-    // half in its neighbours' correction, so a dark tower in a light sky does
-    // not lighten the sky around it; 0 counts all alike.
-    float lowRobust = 35.f;
-    // The rim's colours are its local means over a Gaussian of this many pixels.
-    float rimSigma = 1.f;
+    LowFrequencyBlend::Params lowFrequency;
     // A patch match whose RMS Lab difference is this large takes half of
     // lowBlend; better matches take less.
     float lowTrustRms = 1.f;

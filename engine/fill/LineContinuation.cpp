@@ -272,13 +272,12 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
     cv::Canny(gray, allEdges, 30, 90);
     cv::Mat inner;
     cv::dilate(hole, inner, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * kClear + 1, 2 * kClear + 1)));
-    // Edges in a ring around the hole, but not right at its edge (there the
-    // gradient still sees the removed object), and the straight segments
-    // among them whose ends, carried on, run into the hole within reach.
-    auto detect = [&](int ringWidth, int reach, cv::Mat& edges, std::vector<End>& ends) {
+    // Edges in a ring `reach` wide around the hole, but not right at its edge
+    // (there the gradient still sees the removed object), and the straight
+    // segments among them whose ends, carried on, run into the hole within reach.
+    auto detect = [&](int reach, cv::Mat& edges, std::vector<End>& ends) {
         cv::Mat outer;
-        cv::dilate(hole, outer,
-                   cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * ringWidth + 1, 2 * ringWidth + 1)));
+        cv::dilate(hole, outer, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
         edges = allEdges.clone();
         edges.setTo(0, (outer & ~inner) == 0);
         std::vector<cv::Vec4i> segments;
@@ -299,7 +298,7 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
     };
     cv::Mat edges;
     std::vector<End> ends;
-    detect(kRing, kRing, edges, ends);
+    detect(kRing, edges, ends);
 
     // Facing pairs first, the best-matching first; each end joins one line.
     struct Bridge {
@@ -338,15 +337,14 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
     // side shows the same edge; these are looked for nearer the hole.
     cv::Mat nearEdges;
     std::vector<End> singles;
-    detect(kSingleReach, kSingleReach, nearEdges, singles);
+    detect(kSingleReach, nearEdges, singles);
     for (const End& e : singles) {
         Crossing c;
         cv::Point2d from, to;
         double diff = 0;
         if (cross(hole, e.at, e.u, &c, kSingleReach)
-            && readEnds(bgr, hole, nearEdges, c, false, &from, &to, &diff)) {
+            && readEnds(bgr, hole, nearEdges, c, false, &from, &to, &diff))
             drawn += paint(bgr, hole, from, to);
-        }
     }
     return drawn;
 }

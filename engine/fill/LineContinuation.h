@@ -12,10 +12,10 @@
 // same along its length near both ends (a texture's pattern does not). Two
 // strong segments further out that face each other on one line across the
 // hole are joined first; such a pair may change more along its length (the
-// shadow under a ledge between windows). The
-// band a few pixels either side of the line is then painted by blending the
-// two ends' cross-sections, and those pixels leave the hole, so the patch fill
-// works around them. Nothing is drawn when no such pair is found.
+// shadow under a ledge between windows). The band a few pixels either side of
+// the line is then painted by blending the two ends' cross-sections, and those
+// pixels leave the hole, so the patch fill works around them. Nothing is drawn
+// when no such pair is found.
 //
 // In: an 8-bit BGR image and its hole mask (non-zero = unknown) of the same
 // size. Out: both changed in place, inside the hole only. No failure modes.

@@ -7,7 +7,6 @@
 #include "engine/fill/OnionPeel.h"
 #include "engine/fill/PatchField.h"
 #include "engine/fill/PatchVoter.h"
-#include "engine/fill/PullPush.h"
 #include "engine/fill/SeamCorrector.h"
 
 #include <opencv2/imgproc.hpp>
@@ -109,11 +108,7 @@ void blendLowFrequencies(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat&
         share.at<float>(field.targets()[i]) = options.lowBlend * c / (c + tau2);
         covered.at<uchar>(field.targets()[i]) = 255;
     }
-    LowFrequencyBlend::Params params;
-    params.lowSigma = options.lowSigma;
-    params.rimSigma = options.rimSigma;
-    params.robust = options.lowRobust;
-    LowFrequencyBlend::apply(bgr, hole, rimOf, share, covered, params, out);
+    LowFrequencyBlend::apply(bgr, hole, rimOf, share, covered, options.lowFrequency, out);
 }
 
 std::uint64_t levelSeed(std::uint64_t seed, int level, int round)
