@@ -29,6 +29,13 @@ constexpr double kAimCos = 0.996;      // each aims within 5 degrees at the othe
 constexpr double kPairRunShare = 0.3;  // a pair's run may differ by this share of its contrast ...
 constexpr double kMaxPairRunDiff = 40; // ... up to this many levels
 constexpr double kMinPairContrast = 80; // only a strong line: a faint one painted wrongly costs more than it gains
+// Two strong segments that meet neither on one line may still be one curved
+// edge (a cup's rim, a wing's outline): their directions must then make equal
+// and opposite angles with the line between their ends, as two tangents of one
+// circle do.
+constexpr double kMinBendDeg = 4;      // straighter pairs are lines
+constexpr double kMaxBendDeg = 40;     // each end turns at most this far off the line between them
+constexpr double kCoCircularDeg = 8;   // the two angles may differ from mirror images by this much
 
 bool inImage(const cv::Mat& m, cv::Point2d p)
 {
@@ -108,14 +115,16 @@ struct Section {
     double contrastFrom = 0, contrastTo = 0;
 };
 
-// Compares the cross-sections (normal n, kHalfWidth either side) at from and to.
-Section compare(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::Point2d to, cv::Point2d n)
+// Compares the cross-sections (kHalfWidth either side along the normals
+// nFrom and nTo) at from and to.
+Section compare(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::Point2d to, cv::Point2d nFrom,
+                cv::Point2d nTo)
 {
     Section s;
     s.to = to;
     double lowFrom = 1e9, highFrom = -1e9, lowTo = 1e9, highTo = -1e9;
     for (int d = -kHalfWidth; d <= kHalfWidth; ++d) {
-        const cv::Point2d p = from + n * double(d), q = to + n * double(d);
+        const cv::Point2d p = from + nFrom * double(d), q = to + nTo * double(d);
         if (!inImage(bgr, p) || !inImage(bgr, q) || isHole(hole, p) || isHole(hole, q))
             return s;
         const cv::Vec3d sp = sample(bgr, p), sq = sample(bgr, q);
@@ -133,12 +142,13 @@ Section compare(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::P
     return s;
 }
 
-// The first point from `start` on along `u` (from kClear to kSingleReach pixels out)
+// The first point from `start` on along `u` (from `first` to kSingleReach pixels out)
 // whose whole cross-section lies in the image and outside the hole.
-bool clearSection(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d start, cv::Point2d u, cv::Point2d* out)
+bool clearSection(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d start, cv::Point2d u, cv::Point2d* out,
+                  int first = kClear)
 {
     const cv::Point2d n(-u.y, u.x);
-    for (int t = kClear; t <= kSingleReach; ++t) {
+    for (int t = first; t <= kSingleReach; ++t) {
         const cv::Point2d p = start + u * double(t);
         bool clear = true;
         for (int d = -kHalfWidth; d <= kHalfWidth && clear; ++d) {
@@ -151,6 +161,31 @@ bool clearSection(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d start, cv
         }
     }
     return false;
+}
+
+// Whether the cross-section at `from` (the line running along uFrom there) and
+// s (read at s.to, the line running along uTo) show one line or edge that
+// stays the same along its length near both ends.
+bool sameLine(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::Point2d uFrom, const Section& best,
+              cv::Point2d uTo, bool paired)
+{
+    const cv::Point2d nFrom(-uFrom.y, uFrom.x), nTo(-uTo.y, uTo.x);
+    if (!best.readable || best.diff > kMaxProfileDiff || best.contrastFrom < kMinContrast
+        || best.contrastTo < kMinContrast)
+        return false;
+    // Painting blends the two ends, which is right only for a structure that
+    // stays the same along its length: the pattern of a texture crossing the
+    // line changes along it. A facing pair may change by a share of its
+    // contrast (a tapering shadow under a ledge); fur's strands, which pair
+    // up too, change by as much as they stand out.
+    if (paired && std::min(best.contrastFrom, best.contrastTo) < kMinPairContrast)
+        return false;
+    const double allowed = paired ? std::clamp(kPairRunShare * std::min(best.contrastFrom, best.contrastTo),
+                                               kMaxRunDiff, kMaxPairRunDiff)
+                                  : kMaxRunDiff;
+    const Section nearRun = compare(bgr, hole, from, from - uFrom * double(kRunCheck), nFrom, nFrom);
+    const Section farRun = compare(bgr, hole, best.to, best.to + uTo * double(kRunCheck), nTo, nTo);
+    return nearRun.readable && farRun.readable && nearRun.diff <= allowed && farRun.diff <= allowed;
 }
 
 // Where a line crossing the hole as c is read: a clear cross-section before
@@ -175,26 +210,11 @@ bool readEnds(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& edges, con
     // taken where it matches the near one best.
     Section best;
     for (int shift = -kAlign; shift <= kAlign; ++shift) {
-        const Section sec = compare(bgr, hole, from, to + n * double(shift), n);
+        const Section sec = compare(bgr, hole, from, to + n * double(shift), n, n);
         if (sec.readable && (!best.readable || sec.diff < best.diff))
             best = sec;
     }
-    if (!best.readable || best.diff > kMaxProfileDiff || best.contrastFrom < kMinContrast
-        || best.contrastTo < kMinContrast)
-        return false;
-    // Painting blends the two ends, which is right only for a structure that
-    // stays the same along its length: the pattern of a texture crossing the
-    // line changes along it. A facing pair may change by a share of its
-    // contrast (a tapering shadow under a ledge); fur's strands, which pair
-    // up too, change by as much as they stand out.
-    if (paired && std::min(best.contrastFrom, best.contrastTo) < kMinPairContrast)
-        return false;
-    const double allowed = paired ? std::clamp(kPairRunShare * std::min(best.contrastFrom, best.contrastTo),
-                                               kMaxRunDiff, kMaxPairRunDiff)
-                                  : kMaxRunDiff;
-    const Section nearRun = compare(bgr, hole, from, from - u * double(kRunCheck), n);
-    const Section farRun = compare(bgr, hole, best.to, best.to + u * double(kRunCheck), n);
-    if (!nearRun.readable || !farRun.readable || nearRun.diff > allowed || farRun.diff > allowed)
+    if (!sameLine(bgr, hole, from, u, best, u, paired))
         return false;
     *fromOut = from;
     *toOut = best.to;
@@ -260,6 +280,143 @@ bool pairCrossing(const cv::Mat& hole, const End& a, const End& b, Crossing* out
     return cross(hole, a.at, w, out) && (out->exit - a.at).dot(w) <= length + 1;
 }
 
+
+// A curve sampled every half pixel or so, with its unit tangents and the
+// length run up to each sample.
+struct Curve {
+    std::vector<cv::Point2d> at, u;
+    std::vector<double> run;
+};
+
+// The smooth curve (a cubic) from p0 leaving along u0 to p1 arriving along u1.
+Curve cubic(cv::Point2d p0, cv::Point2d u0, cv::Point2d p1, cv::Point2d u1)
+{
+    const double chord = cv::norm(p1 - p0);
+    const cv::Point2d m0 = u0 * chord, m1 = u1 * chord;
+    const int n = std::max(2, int(std::ceil(chord * 3)));
+    Curve c;
+    double run = 0;
+    for (int i = 0; i <= n; ++i) {
+        const double t = double(i) / n, t2 = t * t, t3 = t2 * t;
+        const cv::Point2d p = p0 * (2 * t3 - 3 * t2 + 1) + m0 * (t3 - 2 * t2 + t) + p1 * (3 * t2 - 2 * t3)
+                            + m1 * (t3 - t2);
+        const cv::Point2d d = p0 * (6 * t2 - 6 * t) + m0 * (3 * t2 - 4 * t + 1) + p1 * (6 * t - 6 * t2)
+                            + m1 * (3 * t2 - 2 * t);
+        if (!c.at.empty())
+            run += cv::norm(p - c.at.back());
+        const double dl = cv::norm(d);
+        c.at.push_back(p);
+        c.u.push_back(dl > 1e-9 ? d / dl : u0);
+        c.run.push_back(run);
+    }
+    return c;
+}
+
+double signedAngle(cv::Point2d from, cv::Point2d to)
+{
+    return std::atan2(from.x * to.y - from.y * to.x, from.dot(to));
+}
+
+// Whether a's and b's ends, which do not face each other on one line, are the
+// two sides of one curved edge across the hole: mirror angles with the chord,
+// and a curve that runs through the hole once and is clear of it at both ends.
+bool curvePair(const cv::Mat& hole, const End& a, const End& b)
+{
+    if (a.segment == b.segment)
+        return false;
+    const cv::Point2d v = b.at - a.at;
+    const double length = cv::norm(v);
+    if (length < 4 || length > kMaxCrossing + 2 * kRing)
+        return false;
+    const cv::Point2d w = v / length;
+    const double alpha = signedAngle(w, a.u) * 180 / CV_PI, beta = signedAngle(w, -b.u) * 180 / CV_PI;
+    if (std::abs(alpha) < kMinBendDeg || std::abs(alpha) > kMaxBendDeg || std::abs(alpha + beta) > kCoCircularDeg)
+        return false;
+    const Curve c = cubic(a.at, a.u, b.at, -b.u);
+    int runs = 0;
+    bool inside = false;
+    for (const cv::Point2d& p : c.at) {
+        if (!inImage(hole, p))
+            return false;
+        const bool h = isHole(hole, p);
+        runs += h && !inside;
+        inside = h;
+    }
+    return runs == 1 && !inside;
+}
+
+// Where a curved edge from a's end to b's end is read: clear cross-sections
+// at both ends, the far one where it matches the near one best.
+bool readCurveEnds(const cv::Mat& bgr, const cv::Mat& hole, const End& a, const End& b, cv::Point2d* fromOut,
+                   cv::Point2d* toOut, double* diffOut)
+{
+    cv::Point2d from, to;
+    const cv::Point2d uFrom = a.u, uTo = -b.u;
+    if (!clearSection(bgr, hole, a.at, -uFrom, &from, 0) || !clearSection(bgr, hole, b.at, uTo, &to, 0))
+        return false;
+    const cv::Point2d nFrom(-uFrom.y, uFrom.x), nTo(-uTo.y, uTo.x);
+    Section best;
+    for (int shift = -kAlign; shift <= kAlign; ++shift) {
+        const Section sec = compare(bgr, hole, from, to + nTo * double(shift), nFrom, nTo);
+        if (sec.readable && (!best.readable || sec.diff < best.diff))
+            best = sec;
+    }
+    if (!sameLine(bgr, hole, from, uFrom, best, uTo, true))
+        return false;
+    *fromOut = from;
+    *toOut = best.to;
+    *diffOut = best.diff;
+    return true;
+}
+
+// Paints the band along the curve from `from` (leaving along uFrom) to `to`
+// (arriving along uTo): each hole pixel in it blends the two ends'
+// cross-sections by how far along the curve it lies, and leaves the hole.
+bool paintCurve(cv::Mat& bgr, cv::Mat& hole, cv::Point2d from, cv::Point2d uFrom, cv::Point2d to, cv::Point2d uTo)
+{
+    const Curve c = cubic(from, uFrom, to, uTo);
+    const double total = c.run.back();
+    if (total < 1e-6)
+        return false;
+    const cv::Point2d nFrom(-uFrom.y, uFrom.x), nTo(-uTo.y, uTo.x);
+    // Each pixel near the curve takes its nearest sample.
+    const int reach = kHalfWidth + 1;
+    cv::Mat nearest(bgr.size(), CV_32S, cv::Scalar(-1));
+    cv::Mat distance(bgr.size(), CV_64F, cv::Scalar(1e9));
+    std::vector<cv::Point> touched;
+    for (int i = 0; i < int(c.at.size()); ++i) {
+        const cv::Point2d p = c.at[i];
+        for (int y = cvRound(p.y) - reach; y <= cvRound(p.y) + reach; ++y)
+            for (int x = cvRound(p.x) - reach; x <= cvRound(p.x) + reach; ++x) {
+                if (x < 0 || y < 0 || x >= bgr.cols || y >= bgr.rows || !hole.at<uchar>(y, x))
+                    continue;
+                const double d = cv::norm(cv::Point2d(x, y) - p);
+                if (d < distance.at<double>(y, x)) {
+                    if (nearest.at<int>(y, x) < 0)
+                        touched.emplace_back(x, y);
+                    distance.at<double>(y, x) = d;
+                    nearest.at<int>(y, x) = i;
+                }
+            }
+    }
+    std::vector<cv::Point> painted;
+    for (const cv::Point& q : touched) {
+        const int i = nearest.at<int>(q);
+        const cv::Point2d n(-c.u[i].y, c.u[i].x);
+        const cv::Point2d v = cv::Point2d(q) - c.at[i];
+        const double d = v.dot(n);
+        if (std::abs(d) > kHalfWidth || std::abs(v.dot(c.u[i])) > 1)
+            continue;
+        const double t = c.run[i] / total;
+        const cv::Vec3d value = sample(bgr, from + nFrom * d) * (1 - t) + sample(bgr, to + nTo * d) * t;
+        bgr.at<cv::Vec3b>(q) = cv::Vec3b(cv::saturate_cast<uchar>(value[0]), cv::saturate_cast<uchar>(value[1]),
+                                         cv::saturate_cast<uchar>(value[2]));
+        painted.push_back(q);
+    }
+    for (const cv::Point& p : painted)
+        hole.at<uchar>(p) = 0;
+    return !painted.empty();
+}
 }  // namespace
 
 int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
@@ -331,6 +488,28 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
             continue;
         used[b.a] = used[b.b] = true;
         drawn += paint(bgr, hole, from, to);
+    }
+
+    // Then curved edges between the ends left, again the best-matching first.
+    bridges.clear();
+    for (int i = 0; i < int(ends.size()); ++i) {
+        for (int j = i + 1; j < int(ends.size()); ++j) {
+            cv::Point2d from, to;
+            double diff = 0;
+            if (!used[i] && !used[j] && curvePair(hole, ends[i], ends[j])
+                && readCurveEnds(bgr, hole, ends[i], ends[j], &from, &to, &diff))
+                bridges.push_back(Bridge{diff, i, j});
+        }
+    }
+    std::stable_sort(bridges.begin(), bridges.end(), [](const Bridge& x, const Bridge& y) { return x.diff < y.diff; });
+    for (const Bridge& b : bridges) {
+        cv::Point2d from, to;
+        double diff = 0;
+        if (used[b.a] || used[b.b] || !curvePair(hole, ends[b.a], ends[b.b])
+            || !readCurveEnds(bgr, hole, ends[b.a], ends[b.b], &from, &to, &diff))
+            continue;
+        used[b.a] = used[b.b] = true;
+        drawn += paintCurve(bgr, hole, from, ends[b.a].u, to, -ends[b.b].u);
     }
 
     // Then single segments carried on along their own direction, where the far

@@ -1,5 +1,5 @@
 #pragma once
-// Straight lines and edges that run into a hole and come out again on its far
+// Lines and edges that run into a hole and come out again on its far
 // side (a pitch marking under a removed ball, a horizon, the edge of a wall)
 // are drawn across the hole before the patch fill, which does not continue
 // them by itself: it rebuilds the layout from a coarse level where a thin line
@@ -12,10 +12,13 @@
 // same along its length near both ends (a texture's pattern does not). Two
 // strong segments further out that face each other on one line across the
 // hole are joined first; such a pair may change more along its length (the
-// shadow under a ledge between windows). The band a few pixels either side of
-// the line is then painted by blending the two ends' cross-sections, and those
-// pixels leave the hole, so the patch fill works around them. Nothing is drawn
-// when no such pair is found.
+// shadow under a ledge between windows). Then two strong segments that make
+// mirror angles with the line between their ends, as two tangents of one
+// circle do, are joined by a smooth curve (a cup's rim, the outline of a round
+// thing). The band a few pixels either side of the line or curve is then
+// painted by blending the two ends' cross-sections, and those pixels leave the
+// hole, so the patch fill works around them. Nothing is drawn when no such
+// pair is found.
 //
 // In: an 8-bit BGR image and its hole mask (non-zero = unknown) of the same
 // size. Out: both changed in place, inside the hole only. No failure modes.

@@ -10,6 +10,9 @@
 
 namespace {
 
+// Beyond this many sides the lines drawn are a texture's, not a few edges.
+constexpr int kMaxSides = 16;
+
 // Gaussian blur of m (CV_32F, any channels) weighted by `weight` (CV_32F):
 // each pixel becomes the weighted mean of those around it.
 void weightedBlur(cv::Mat& m, const cv::Mat& weight, double sigma)
@@ -54,11 +57,31 @@ void LowFrequencyBlend::apply(const cv::Mat& bgrFull, const cv::Mat& holeFull, c
     cv::Mat values;
     bgr.convertTo(values, CV_32FC3);
     weightedBlur(values, weightOf(rimOf == 0), params.rimSigma);
+    const cv::Mat near = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5));
     cv::Mat ring, ringWeight, smooth, diff;
-    cv::dilate(rimOf, ring, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
+    cv::dilate(rimOf, ring, near);
     ring.setTo(0, rimOf);
     ring.convertTo(ringWeight, CV_32F, 1.0 / 255);
     PullPush::interpolate(values, ringWeight).convertTo(smooth, CV_8UC3);
+    // Lines drawn across the hole part it into sides that belong to different
+    // materials (a rim's inside and outside): each side takes the colours of
+    // the rim next to it only.
+    if (cv::countNonZero(rimOf != hole) > 0) {
+        cv::Mat labels;
+        const int sides = cv::connectedComponents(hole, labels, 4, CV_32S) - 1;
+        for (int k = 1; sides > 1 && sides <= kMaxSides && k <= sides; ++k) {
+            const cv::Mat side = labels == k;
+            cv::Mat sideRing;
+            cv::dilate(side, sideRing, near);
+            sideRing &= ring;
+            if (cv::countNonZero(sideRing) == 0)
+                continue;
+            cv::Mat weight, own;
+            sideRing.convertTo(weight, CV_32F, 1.0 / 255);
+            PullPush::interpolate(values, weight).convertTo(own, CV_8UC3);
+            own.copyTo(smooth, side);
+        }
+    }
     bgr.copyTo(smooth, hole == 0);
     cv::subtract(smooth, out, diff, cv::noArray(), CV_32F);
 

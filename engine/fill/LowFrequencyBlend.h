@@ -8,9 +8,10 @@
 // In: the picture (CV_8UC3, known pixels valid), its hole mask (non-zero =
 // unknown), the mask whose edge is the rim to read (the hole itself, or the
 // hole as it was before lines were drawn across it: a drawn line is no rim to
-// spread), the fill (CV_8UC3, same size) and per pixel the share of the
-// correction it takes (CV_32F, 0..1; read where `covered` is non-zero). Out:
-// the fill, changed inside the hole only. No failure modes.
+// spread; where the lines drawn part the hole into sides, each side reads the
+// rim next to it only), the fill (CV_8UC3, same size) and per pixel the share
+// of the correction it takes (CV_32F, 0..1; read where `covered` is non-zero).
+// Out: the fill, changed inside the hole only. No failure modes.
 
 #include <opencv2/core.hpp>
 

@@ -124,9 +124,11 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
         return {};
     cv::Mat hole = holeIn != 0;
     cv::Mat bgr = input;
+    int lines = 0;
     if (options.continueLines) {
         bgr = input.clone();
-        if (LineContinuation::apply(bgr, hole) > 0 && cv::countNonZero(hole) == 0)
+        lines = LineContinuation::apply(bgr, hole);
+        if (lines > 0 && cv::countNonZero(hole) == 0)
             return bgr;
     }
 
@@ -166,7 +168,17 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
             // blur to match; growing inward from real patches keeps the detail.
             if (options.coarseInit == 1 && l > 0) {
                 cv::Mat diffused;
-                cv::inpaint(level.lab, level.hole, diffused, 3, cv::INPAINT_NS);
+                if (lines > 0) {
+                    // The lines drawn across the hole are known pixels here
+                    // only: diffused at this level, each side of a line takes
+                    // its colours from its own side of the rim, which the
+                    // coarse level, where the thin lines have vanished, cannot.
+                    cv::Mat fine;
+                    cv::inpaint(pyramid[0].lab, pyramid[0].hole, fine, 3, cv::INPAINT_NS);
+                    cv::resize(fine, diffused, level.lab.size(), 0, 0, cv::INTER_AREA);
+                } else {
+                    cv::inpaint(level.lab, level.hole, diffused, 3, cv::INPAINT_NS);
+                }
                 diffused.copyTo(level.lab, level.hole);
                 seeds = cv::Mat(level.lab.size(), CV_32SC2, cv::Scalar(-1, -1));
             } else {

@@ -232,6 +232,52 @@ TEST(BuiltinFillModel, ALedgeWhoseShadowChangesAlongItIsContinued)
     EXPECT_EQ(darkOff, 0);
 }
 
+TEST(BuiltinFillModel, ACurvedEdgeCrossingTheHoleIsContinued)
+{
+    // A red disc on a light grey wall (a cup on a table, seen from above), a
+    // round hole over its rim: at the top, where the rim runs level, and where
+    // it runs at 45 degrees. The rim must go on round the disc, red inside it
+    // and grey outside, with no red tint carried out into the grey.
+    const cv::Point centre(200, 200);
+    const int radius = 120;
+    cv::Mat img(300, 400, CV_8UC3);
+    cv::RNG rng(3);
+    for (int y = 0; y < img.rows; ++y)
+        for (int x = 0; x < img.cols; ++x) {
+            const uchar v = uchar(200 + rng.uniform(0, 12));
+            img.at<cv::Vec3b>(y, x) = cv::Vec3b(v, v, v);
+        }
+    cv::circle(img, centre, radius, cv::Scalar(40, 60, 160), cv::FILLED, cv::LINE_AA);
+    const struct {
+        const char* name;
+        cv::Point at;
+    } holes[] = {{"level rim", {200, 80}}, {"slanted rim", {285, 115}}};
+    for (const auto& h : holes) {
+        SCOPED_TRACE(h.name);
+        cv::Mat mask(img.size(), CV_8UC1, cv::Scalar(0));
+        cv::circle(mask, h.at, 30, cv::Scalar(255), cv::FILLED);
+        const cv::Mat out = fillKeepingTheRest(img, mask);
+        ASSERT_FALSE(out.empty());
+        int wrong = 0, tinted = 0, n = 0;
+        for (int y = 0; y < img.rows; ++y)
+            for (int x = 0; x < img.cols; ++x) {
+                if (!mask.at<uchar>(y, x))
+                    continue;
+                const double r = std::hypot(x - centre.x, y - centre.y);
+                if (std::abs(r - radius) < 5)
+                    continue;
+                ++n;
+                const cv::Vec3b p = out.at<cv::Vec3b>(y, x);
+                const bool red = p[2] > p[0] + 60;
+                wrong += red != (r < radius);
+                tinted += r > radius && p[2] > p[0] + 8;
+            }
+        ASSERT_GT(n, 2000);
+        EXPECT_LT(wrong, n / 100) << "the rim is not continued round the disc";
+        EXPECT_LT(tinted, n / 100) << "red carried out into the grey";
+    }
+}
+
 TEST(BuiltinFillModel, IsRepeatableAndIndependentOfThreadCount)
 {
     const cv::Mat img = noisyImage(160, 120);
