@@ -381,27 +381,33 @@ bool paintCurve(cv::Mat& bgr, cv::Mat& hole, cv::Point2d from, cv::Point2d uFrom
     const cv::Point2d nFrom(-uFrom.y, uFrom.x), nTo(-uTo.y, uTo.x);
     // Each pixel near the curve takes its nearest sample.
     const int reach = kHalfWidth + 1;
-    cv::Mat nearest(bgr.size(), CV_32S, cv::Scalar(-1));
-    cv::Mat distance(bgr.size(), CV_64F, cv::Scalar(1e9));
+    cv::Rect box = cv::boundingRect(std::vector<cv::Point>{cv::Point(cvRound(from.x), cvRound(from.y)),
+                                                           cv::Point(cvRound(to.x), cvRound(to.y))});
+    for (const cv::Point2d& p : c.at)
+        box |= cv::Rect(cvRound(p.x) - reach, cvRound(p.y) - reach, 2 * reach + 1, 2 * reach + 1);
+    box &= cv::Rect(0, 0, bgr.cols, bgr.rows);
+    cv::Mat nearest(box.size(), CV_32S, cv::Scalar(-1));
+    cv::Mat distance(box.size(), CV_64F, cv::Scalar(1e9));
     std::vector<cv::Point> touched;
     for (int i = 0; i < int(c.at.size()); ++i) {
         const cv::Point2d p = c.at[i];
         for (int y = cvRound(p.y) - reach; y <= cvRound(p.y) + reach; ++y)
             for (int x = cvRound(p.x) - reach; x <= cvRound(p.x) + reach; ++x) {
-                if (x < 0 || y < 0 || x >= bgr.cols || y >= bgr.rows || !hole.at<uchar>(y, x))
+                if (!box.contains(cv::Point(x, y)) || !hole.at<uchar>(y, x))
                     continue;
+                const cv::Point local(x - box.x, y - box.y);
                 const double d = cv::norm(cv::Point2d(x, y) - p);
-                if (d < distance.at<double>(y, x)) {
-                    if (nearest.at<int>(y, x) < 0)
+                if (d < distance.at<double>(local)) {
+                    if (nearest.at<int>(local) < 0)
                         touched.emplace_back(x, y);
-                    distance.at<double>(y, x) = d;
-                    nearest.at<int>(y, x) = i;
+                    distance.at<double>(local) = d;
+                    nearest.at<int>(local) = i;
                 }
             }
     }
     std::vector<cv::Point> painted;
     for (const cv::Point& q : touched) {
-        const int i = nearest.at<int>(q);
+        const int i = nearest.at<int>(q - box.tl());
         const cv::Point2d n(-c.u[i].y, c.u[i].x);
         const cv::Point2d v = cv::Point2d(q) - c.at[i];
         const double d = v.dot(n);
