@@ -2,11 +2,43 @@
 
 #include "engine/fill/BuiltinFillModel.h"
 
+#include "platform/ml/PixelBuffer.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+
+namespace {
+
+// The selection widened by kGrowPixels: an object's anti-aliased edge and the
+// halo a compressed photo leaves around it lie just outside what was marked.
+// Read as the hole's rim they were carried into the fill as a ghost of the
+// object; the compositor takes the pixels next to the selection from the
+// output anyway (its grow), so they are filled like the rest.
+cv::Mat grown(const cv::Mat& hole)
+{
+    const int r = BuiltinInpainter::kGrowPixels;
+    cv::Mat out;
+    cv::dilate(hole, out, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * r + 1, 2 * r + 1)));
+    return out;
+}
+
+// Fills `hole` grown; a selection that leaves too little to copy from once
+// grown is filled as it is. `hole` becomes what was filled.
+cv::Mat fillGrown(const cv::Mat& bgr, cv::Mat& hole, std::string* why)
+{
+    const cv::Mat wide = grown(hole);
+    cv::Mat filled = BuiltinFillModel::complete(bgr, wide, why);
+    if (!filled.empty()) {
+        hole = wide;
+        return filled;
+    }
+    return BuiltinFillModel::complete(bgr, hole, why);
+}
+
+}  // namespace
 
 std::optional<DictionaryFeatureProvider> BuiltinInpainter::prediction(const FeatureProvider& input, QString* error)
 {
@@ -36,18 +68,19 @@ std::optional<DictionaryFeatureProvider> BuiltinInpainter::prediction(const Feat
     cv::Mat filled;
     const cv::Size work = workingSize(bgr.size(), m_sourceSize);
     if (work == bgr.size()) {
-        filled = BuiltinFillModel::complete(bgr, binary, &why);
+        filled = fillGrown(bgr, binary, &why);
     } else {
         cv::Mat smallBgr, smallMask, smallFilled;
-        cv::resize(bgr, smallBgr, work, 0, 0, work.area() < bgr.size().area() ? cv::INTER_AREA : cv::INTER_LINEAR);
+        PixelBuffer::resample(bgr, work, smallBgr);
         cv::resize(binary, smallMask, work, 0, 0, cv::INTER_AREA);
         cv::threshold(smallMask, smallMask, 0, 255, cv::THRESH_BINARY);
-        smallFilled = BuiltinFillModel::complete(smallBgr, smallMask, &why);
+        smallFilled = fillGrown(smallBgr, smallMask, &why);
         if (!smallFilled.empty()) {
-            cv::Mat back;
-            cv::resize(smallFilled, back, bgr.size(), 0, 0, cv::INTER_LINEAR);  // as the buffers were enlarged
+            cv::Mat back, changed;
+            PixelBuffer::resample(smallFilled, bgr.size(), back);  // as the buffers were enlarged
+            cv::resize(smallMask, changed, bgr.size(), 0, 0, cv::INTER_LINEAR);
             filled = bgr.clone();
-            back.copyTo(filled, binary);
+            back.copyTo(filled, (changed != 0) | binary);
         }
     }
     if (filled.empty())

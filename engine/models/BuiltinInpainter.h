@@ -9,8 +9,11 @@
 // copied in stretched space are stretched too, and a thin selection on a
 // long crop becomes a wide one; so when the source size is known the fill
 // runs at the picture's own aspect (and at most its own pixel count and the
-// buffer's), and the result is stretched back. Pixels outside the selection
-// are returned exactly as they came in either way.
+// buffer's), and the result is stretched back.
+//
+// The selection is filled together with the kGrowPixels (at the size the
+// fill works at) around it, where an object's anti-aliased edge lies; pixels
+// further out are returned exactly as they came in.
 
 #include "platform/ml/PredictionModel.h"
 
@@ -21,6 +24,8 @@ public:
     std::optional<DictionaryFeatureProvider> prediction(const FeatureProvider& input,
                                                         QString* error = nullptr) override;
     void setSourceSize(QSize size) override { m_sourceSize = size; }
+
+    static constexpr int kGrowPixels = 3;
 
     // The size the fill works at for a buffer of `buffer` pixels stretched from `source`.
     static cv::Size workingSize(cv::Size buffer, QSize source);

@@ -56,8 +56,13 @@ PixelBuffer PixelBuffer::fromImage(const QImage& image, int width, int height, P
     const cv::Mat view(src.height(), src.width(), CV_MAKETYPE(CV_8U, channels),
                        const_cast<uchar*>(src.constBits()), static_cast<size_t>(src.bytesPerLine()));
     cv::Mat resized;
-    // INTER_AREA averages when shrinking and is bilinear when enlarging.
-    cv::resize(view, resized, cv::Size(width, height), 0, 0, cv::INTER_AREA);
+    if (argb) {
+        resample(view, cv::Size(width, height), resized);
+    } else {
+        // A mask: INTER_AREA averages when shrinking and is bilinear when
+        // enlarging, with no overshoot at its edges.
+        cv::resize(view, resized, cv::Size(width, height), 0, 0, cv::INTER_AREA);
+    }
     if (channels == 1)
         return PixelBuffer(resized, format);
 
@@ -75,6 +80,29 @@ PixelBuffer PixelBuffer::fromImage(const QImage& image, int width, int height, P
     const int fromTo[] = {kA, 0, kR, 1, kG, 2, kB, 3};
     cv::mixChannels(&plainView, 1, &out, 1, fromTo, 4);
     return PixelBuffer(out, format);
+}
+
+void PixelBuffer::resample(const cv::Mat& src, cv::Size size, cv::Mat& dst)
+{
+    const bool widthGrows = size.width > src.cols, heightGrows = size.height > src.rows;
+    const bool widthShrinks = size.width < src.cols, heightShrinks = size.height < src.rows;
+    if (!widthShrinks && !heightShrinks) {
+        cv::resize(src, dst, size, 0, 0, widthGrows || heightGrows ? cv::INTER_CUBIC : cv::INTER_AREA);
+        return;
+    }
+    if (!widthGrows && !heightGrows) {
+        cv::resize(src, dst, size, 0, 0, cv::INTER_AREA);
+        return;
+    }
+    // One axis grows, the other shrinks: one pass each, the shrinking first.
+    cv::Mat half;
+    if (widthShrinks) {
+        cv::resize(src, half, cv::Size(size.width, src.rows), 0, 0, cv::INTER_AREA);
+        cv::resize(half, dst, size, 0, 0, cv::INTER_CUBIC);
+    } else {
+        cv::resize(src, half, cv::Size(src.cols, size.height), 0, 0, cv::INTER_AREA);
+        cv::resize(half, dst, size, 0, 0, cv::INTER_CUBIC);
+    }
 }
 
 QImage PixelBuffer::toImage() const

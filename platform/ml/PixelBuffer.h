@@ -28,10 +28,17 @@ public:
     // anything else gives a null buffer.
     PixelBuffer(const cv::Mat& data, PixelFormat format);
 
-    // The image stretched over width x height pixels (area averaging when
-    // shrinking, bilinear when enlarging). A mask should be white on black.
+    // The image stretched over width x height pixels (a picture as resample()
+    // does; a one-channel mask with area averaging when shrinking, bilinear
+    // when enlarging). A mask should be white on black.
     static PixelBuffer fromImage(const QImage& image, int width, int height, PixelFormat format,
                                  QString* error = nullptr);
+
+    // A picture stretched to `size`, along each axis by area averaging where
+    // it shrinks and bicubic where it grows. Bilinear enlarging softens fine
+    // detail (a wall's mortar lines) visibly more, and a buffer is often
+    // enlarged on the way to a network and shrunk again on the way back.
+    static void resample(const cv::Mat& src, cv::Size size, cv::Mat& dst);
 
     // Format_RGB32 for ARGB32 buffers (alpha dropped), Format_Grayscale8 otherwise.
     QImage toImage() const;

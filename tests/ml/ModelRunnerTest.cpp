@@ -153,7 +153,15 @@ TEST(BuiltinInpainter, AStretchedPictureIsFilledAtItsOwnAspectAndTheRestKeptExac
     cv::Mat changed;  // the largest channel difference of each pixel
     cv::reduce(diff.reshape(1, static_cast<int>(diff.total())), changed, 1, cv::REDUCE_MAX);
     changed = changed.reshape(1, diff.rows);
-    EXPECT_EQ(cv::countNonZero(changed & ~hole), 0) << "known pixels changed";
+    // The fill covers the selection and a few of the picture's pixels around
+    // it (the object's soft edge); everything further out comes back exact.
+    cv::Mat near;
+    cv::resize(hole, near, cv::Size(picture.width(), picture.height()), 0, 0, cv::INTER_AREA);
+    const int reach = BuiltinInpainter::kGrowPixels + 1;
+    cv::dilate(near != 0, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
+    cv::resize(near, near, hole.size(), 0, 0, cv::INTER_LINEAR);
+    EXPECT_EQ(cv::countNonZero(changed & (near == 0)), 0) << "pixels away from the selection changed";
+    EXPECT_GT(cv::countNonZero(changed & ~hole), 0) << "the selection's edge was not filled";
 
     // The hole against the picture stretched the same way (no hole).
     QImage none(picture.size(), QImage::Format_Grayscale8);
@@ -199,9 +207,64 @@ TEST(BuiltinInpainter, FillsAsTheFillModelDoesOnThePicturesOwnColours)
     cv::mixChannels(&input->image.mat(), 1, &bgr, 1, argbToBgr, 3);
     cv::mixChannels(&got, 1, &gotBgr, 1, argbToBgr, 3);
     cv::threshold(input->mask.mat(), hole, 0, 255, cv::THRESH_BINARY);
+    const int r = BuiltinInpainter::kGrowPixels;
+    cv::dilate(hole, hole, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * r + 1, 2 * r + 1)));
     const cv::Mat expected = BuiltinFillModel::complete(bgr, hole);
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(cv::norm(gotBgr, expected, cv::NORM_INF), 0.0);
+}
+
+TEST(BuiltinInpainter, AnObjectsSoftEdgeLeftOutsideTheSelectionIsNotCarriedIntoTheFill)
+{
+    // A dark disc on a light grainy wall, drawn with a soft edge; the
+    // selection covers the disc but not the outer part of its edge, as a
+    // hand-drawn selection does. That grey ring must not come back as a dark
+    // ghost of the disc inside the fill.
+    cv::Mat bgr(512, 512, CV_8UC3);
+    cv::RNG rng(9);
+    rng.fill(bgr, cv::RNG::UNIFORM, cv::Scalar::all(190), cv::Scalar::all(215));
+    cv::Mat disc(bgr.size(), CV_32F, cv::Scalar(0));
+    cv::circle(disc, cv::Point(256, 256), 60, cv::Scalar(1), cv::FILLED);
+    cv::GaussianBlur(disc, disc, cv::Size(), 1.5);
+    for (int y = 0; y < bgr.rows; ++y)
+        for (int x = 0; x < bgr.cols; ++x) {
+            const float k = disc.at<float>(y, x);
+            cv::Vec3b& p = bgr.at<cv::Vec3b>(y, x);
+            for (int c = 0; c < 3; ++c)
+                p[c] = cv::saturate_cast<uchar>(p[c] * (1 - k) + 30 * k);
+        }
+    QImage picture(512, 512, QImage::Format_RGB32);
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x) {
+            const cv::Vec3b p = bgr.at<cv::Vec3b>(y, x);
+            picture.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+        }
+    QImage mask(512, 512, QImage::Format_Grayscale8);
+    mask.fill(0);
+    {
+        QPainter painter(&mask);
+        painter.setBrush(Qt::white);
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPointF(256, 256), 59, 59);
+    }
+    const auto input = EM_512_16Input::make(picture, mask);
+    ASSERT_TRUE(input);
+
+    BuiltinInpainter model;
+    QString error;
+    const auto out = model.prediction(*input, &error);
+    ASSERT_TRUE(out) << error.toStdString();
+    const cv::Mat got = out->featureValueForName("output")->mat();  // A, R, G, B
+    int dark = 0, n = 0;
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x) {
+            if (std::hypot(x - 256, y - 256) > 59)
+                continue;
+            ++n;
+            dark += got.at<cv::Vec4b>(y, x)[2] < 170;
+        }
+    ASSERT_GT(n, 10000);
+    EXPECT_LT(dark, n / 100) << dark << " of " << n << " pixels inside are dark";
 }
 
 TEST_F(ModelRunnerTest, AllBlackMaskStillRuns)
