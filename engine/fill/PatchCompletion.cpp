@@ -1,5 +1,6 @@
 #include "engine/fill/PatchCompletion.h"
 
+#include "engine/fill/Diffusion.h"
 #include "engine/fill/FillLevel.h"
 #include "engine/fill/GradientBlender.h"
 #include "engine/fill/LineContinuation.h"
@@ -174,10 +175,10 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
                     // its colours from its own side of the rim, which the
                     // coarse level, where the thin lines have vanished, cannot.
                     cv::Mat fine;
-                    cv::inpaint(pyramid[0].lab, pyramid[0].hole, fine, 3, cv::INPAINT_NS);
+                    fine = Diffusion::fill(pyramid[0].lab, pyramid[0].hole);
                     cv::resize(fine, diffused, level.lab.size(), 0, 0, cv::INTER_AREA);
                 } else {
-                    cv::inpaint(level.lab, level.hole, diffused, 3, cv::INPAINT_NS);
+                    diffused = Diffusion::fill(level.lab, level.hole);
                 }
                 diffused.copyTo(level.lab, level.hole);
                 seeds = cv::Mat(level.lab.size(), CV_32SC2, cv::Scalar(-1, -1));
