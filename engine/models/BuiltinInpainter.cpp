@@ -71,7 +71,13 @@ std::optional<DictionaryFeatureProvider> BuiltinInpainter::prediction(const Feat
         filled = fillGrown(bgr, binary, &why);
     } else {
         cv::Mat smallBgr, smallMask, smallFilled;
-        PixelBuffer::resample(bgr, work, smallBgr);
+        // A buffer that enlarged the picture is sampled back on the picture's
+        // own grid, which nearly undoes the enlarging; averaging would soften
+        // the picture once more before the fill copies from it.
+        if (m_sourceSize == QSize(work.width, work.height) && work.width <= bgr.cols && work.height <= bgr.rows)
+            cv::resize(bgr, smallBgr, work, 0, 0, cv::INTER_CUBIC);
+        else
+            PixelBuffer::resample(bgr, work, smallBgr);
         cv::resize(binary, smallMask, work, 0, 0, cv::INTER_AREA);
         cv::threshold(smallMask, smallMask, 0, 255, cv::THRESH_BINARY);
         smallFilled = fillGrown(smallBgr, smallMask, &why);

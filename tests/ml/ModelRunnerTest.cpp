@@ -267,6 +267,48 @@ TEST(BuiltinInpainter, AnObjectsSoftEdgeLeftOutsideTheSelectionIsNotCarriedIntoT
     EXPECT_LT(dark, n / 100) << dark << " of " << n << " pixels inside are dark";
 }
 
+TEST(BuiltinInpainter, FineDetailSurvivesTheWayThroughTheBuffer)
+{
+    // A fine texture (stripes 3 pixels apart down the picture) enlarged into
+    // the 512 x 512 buffer. The fill works at the picture's own size: the
+    // buffer sampled back on the picture's grid keeps the texture's contrast,
+    // where averaging it down washed out what the fill then copied into the hole.
+    QImage picture(256, 160, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(128 + int(90 * std::sin(2 * M_PI * x / 5)),
+                                        128 + int(90 * std::sin(2 * M_PI * y / 3)), 128));
+    QImage mask(picture.size(), QImage::Format_Grayscale8);
+    mask.fill(0);
+    QPainter(&mask).fillRect(QRect(110, 60, 30, 30), Qt::white);
+    const auto input = EM_512_16Input::make(picture, mask);
+    ASSERT_TRUE(input);
+    BuiltinInpainter model;
+    model.setSourceSize(picture.size());
+    QString error;
+    const auto out = model.prediction(*input, &error);
+    ASSERT_TRUE(out) << error.toStdString();
+
+    // Back at the picture's size, the hole's texture against the picture's own.
+    const cv::Mat argb = out->featureValueForName("output")->mat();
+    cv::Mat back;
+    cv::resize(argb, back, cv::Size(picture.width(), picture.height()), 0, 0, cv::INTER_AREA);
+    // The stripes' strength: the spread of the green channel over the middle
+    // of the hole, against the picture's own.
+    cv::Mat green, originalGreen;
+    cv::extractChannel(back, green, 2);
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    const cv::Mat view(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar*>(rgb.constBits()), rgb.bytesPerLine());
+    cv::extractChannel(view, originalGreen, 1);
+    const cv::Rect middle(116, 66, 18, 18);
+    cv::Scalar mean, filledSpread, originalSpread;
+    cv::meanStdDev(green(middle), mean, filledSpread);
+    cv::meanStdDev(originalGreen(middle), mean, originalSpread);
+    const double filled = filledSpread[0], original = originalSpread[0];
+    // Averaged down, the hole kept under 60% of the stripes' spread.
+    EXPECT_GE(filled, 0.7 * original) << "the texture in the hole lost its contrast";
+}
+
 TEST_F(ModelRunnerTest, AllBlackMaskStillRuns)
 {
     const QImage image = testsupport::patternImage(300, 200);
