@@ -188,6 +188,28 @@ bool sameLine(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::Poi
     return nearRun.readable && farRun.readable && nearRun.diff <= allowed && farRun.diff <= allowed;
 }
 
+// The cross-sections at `from` (the line leaving along uFrom) and near `to`
+// (arriving along uTo) as one line: the far one is taken where it matches the
+// near one best within kAlign pixels, as a short segment's direction is a
+// little off and over a long crossing misses a thin line by a pixel or two.
+bool matchEnds(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::Point2d uFrom, cv::Point2d to,
+               cv::Point2d uTo, bool paired, cv::Point2d* fromOut, cv::Point2d* toOut, double* diffOut)
+{
+    const cv::Point2d nFrom(-uFrom.y, uFrom.x), nTo(-uTo.y, uTo.x);
+    Section best;
+    for (int shift = -kAlign; shift <= kAlign; ++shift) {
+        const Section sec = compare(bgr, hole, from, to + nTo * double(shift), nFrom, nTo);
+        if (sec.readable && (!best.readable || sec.diff < best.diff))
+            best = sec;
+    }
+    if (!sameLine(bgr, hole, from, uFrom, best, uTo, paired))
+        return false;
+    *fromOut = from;
+    *toOut = best.to;
+    *diffOut = best.diff;
+    return true;
+}
+
 // Where a line crossing the hole as c is read: a clear cross-section before
 // the hole and one after it, the latter where it matches the former best.
 // Returns false when the two do not show the same line or edge. A line carried
@@ -196,7 +218,6 @@ bool readEnds(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& edges, con
               cv::Point2d* fromOut, cv::Point2d* toOut, double* diffOut)
 {
     const cv::Point2d u = c.u;
-    const cv::Point2d n(-u.y, u.x);
     // Cross-sections read a little outside the hole at both ends, and further
     // out where the line leaves the hole at a slant and a cross-section there
     // would still reach into it.
@@ -205,21 +226,7 @@ bool readEnds(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& edges, con
         return false;
     if (!paired && edgeSupport(edges, to, u, kSupportLength) < kSupportNeeded)
         return false;
-    // The direction of a short segment is a little off; over a long crossing
-    // that misses a thin line by a pixel or two, so the far cross-section is
-    // taken where it matches the near one best.
-    Section best;
-    for (int shift = -kAlign; shift <= kAlign; ++shift) {
-        const Section sec = compare(bgr, hole, from, to + n * double(shift), n, n);
-        if (sec.readable && (!best.readable || sec.diff < best.diff))
-            best = sec;
-    }
-    if (!sameLine(bgr, hole, from, u, best, u, paired))
-        return false;
-    *fromOut = from;
-    *toOut = best.to;
-    *diffOut = best.diff;
-    return true;
+    return matchEnds(bgr, hole, from, u, to, u, paired, fromOut, toOut, diffOut);
 }
 
 // Paints the band from `from` to `to`: each hole pixel in it blends the two
@@ -354,19 +361,7 @@ bool readCurveEnds(const cv::Mat& bgr, const cv::Mat& hole, const End& a, const 
     const cv::Point2d uFrom = a.u, uTo = -b.u;
     if (!clearSection(bgr, hole, a.at, -uFrom, &from, 0) || !clearSection(bgr, hole, b.at, uTo, &to, 0))
         return false;
-    const cv::Point2d nFrom(-uFrom.y, uFrom.x), nTo(-uTo.y, uTo.x);
-    Section best;
-    for (int shift = -kAlign; shift <= kAlign; ++shift) {
-        const Section sec = compare(bgr, hole, from, to + nTo * double(shift), nFrom, nTo);
-        if (sec.readable && (!best.readable || sec.diff < best.diff))
-            best = sec;
-    }
-    if (!sameLine(bgr, hole, from, uFrom, best, uTo, true))
-        return false;
-    *fromOut = from;
-    *toOut = best.to;
-    *diffOut = best.diff;
-    return true;
+    return matchEnds(bgr, hole, from, uFrom, to, uTo, true, fromOut, toOut, diffOut);
 }
 
 // Paints the band along the curve from `from` (leaving along uFrom) to `to`

@@ -30,6 +30,22 @@ QImage selection(int w, int h, QRect white)
     return mask;
 }
 
+// The built-in inpainter's "output" for `input` (A, R, G, B), told the
+// picture's size when `source` is given; empty, and a failure, when it refused.
+cv::Mat builtinOutput(const EM_512_16Input& input, QSize source = QSize())
+{
+    BuiltinInpainter model;
+    if (source.isValid())
+        model.setSourceSize(source);
+    QString error;
+    const auto out = model.prediction(input, &error);
+    if (!out) {
+        ADD_FAILURE() << error.toStdString();
+        return {};
+    }
+    return out->featureValueForName("output")->mat();
+}
+
 struct Logged {
     ModelRunner::Result result;
     std::string log;
@@ -142,12 +158,8 @@ TEST(BuiltinInpainter, AStretchedPictureIsFilledAtItsOwnAspectAndTheRestKeptExac
     cv::Mat hole;
     cv::threshold(input->mask.mat(), hole, 0, 255, cv::THRESH_BINARY);
 
-    BuiltinInpainter model;
-    model.setSourceSize(picture.size());
-    QString error;
-    const auto out = model.prediction(*input, &error);
-    ASSERT_TRUE(out) << error.toStdString();
-    const cv::Mat got = out->featureValueForName("output")->mat();
+    const cv::Mat got = builtinOutput(*input, picture.size());
+    ASSERT_FALSE(got.empty());
     cv::Mat diff;
     cv::absdiff(got, input->image.mat(), diff);
     cv::Mat changed;  // the largest channel difference of each pixel
@@ -196,11 +208,8 @@ TEST(BuiltinInpainter, FillsAsTheFillModelDoesOnThePicturesOwnColours)
     const auto input = EM_512_16Input::make(picture, mask);
     ASSERT_TRUE(input);
 
-    BuiltinInpainter model;
-    QString error;
-    const auto out = model.prediction(*input, &error);
-    ASSERT_TRUE(out) << error.toStdString();
-    const cv::Mat got = out->featureValueForName("output")->mat();
+    const cv::Mat got = builtinOutput(*input);
+    ASSERT_FALSE(got.empty());
 
     cv::Mat bgr(got.size(), CV_8UC3), gotBgr(got.size(), CV_8UC3), hole;
     const int argbToBgr[] = {3, 0, 2, 1, 1, 2};
@@ -250,11 +259,8 @@ TEST(BuiltinInpainter, AnObjectsSoftEdgeLeftOutsideTheSelectionIsNotCarriedIntoT
     const auto input = EM_512_16Input::make(picture, mask);
     ASSERT_TRUE(input);
 
-    BuiltinInpainter model;
-    QString error;
-    const auto out = model.prediction(*input, &error);
-    ASSERT_TRUE(out) << error.toStdString();
-    const cv::Mat got = out->featureValueForName("output")->mat();  // A, R, G, B
+    const cv::Mat got = builtinOutput(*input);
+    ASSERT_FALSE(got.empty());
     int dark = 0, n = 0;
     for (int y = 0; y < 512; ++y)
         for (int x = 0; x < 512; ++x) {
@@ -283,14 +289,10 @@ TEST(BuiltinInpainter, FineDetailSurvivesTheWayThroughTheBuffer)
     QPainter(&mask).fillRect(QRect(110, 60, 30, 30), Qt::white);
     const auto input = EM_512_16Input::make(picture, mask);
     ASSERT_TRUE(input);
-    BuiltinInpainter model;
-    model.setSourceSize(picture.size());
-    QString error;
-    const auto out = model.prediction(*input, &error);
-    ASSERT_TRUE(out) << error.toStdString();
+    const cv::Mat argb = builtinOutput(*input, picture.size());
+    ASSERT_FALSE(argb.empty());
 
     // Back at the picture's size, the hole's texture against the picture's own.
-    const cv::Mat argb = out->featureValueForName("output")->mat();
     cv::Mat back;
     cv::resize(argb, back, cv::Size(picture.width(), picture.height()), 0, 0, cv::INTER_AREA);
     // The stripes' strength: the spread of the green channel over the middle
