@@ -232,6 +232,34 @@ TEST(BuiltinFillModel, ALedgeWhoseShadowChangesAlongItIsContinued)
     EXPECT_EQ(darkOff, 0);
 }
 
+TEST(BuiltinFillModel, ALineAcrossAWideHoleIsContinued)
+{
+    // A dark rail across a light grainy wall, and a hole 260 pixels wide over
+    // it (a large selection at the 768-pixel working size). Each of the rail's
+    // edges is a line of its own; at least one must go all the way across.
+    cv::Mat img(240, 560, CV_8UC3);
+    cv::RNG rng(4);
+    rng.fill(img, cv::RNG::UNIFORM, cv::Scalar::all(185), cv::Scalar::all(215));
+    img.rowRange(118, 124).setTo(cv::Scalar(40, 45, 50));
+    cv::Mat mask(img.size(), CV_8UC1, cv::Scalar(0));
+    cv::ellipse(mask, cv::Point(280, 120), cv::Size(130, 70), 0, 0, 360, cv::Scalar(255), cv::FILLED);
+
+    const cv::Mat out = fillKeepingTheRest(img, mask);
+    ASSERT_FALSE(out.empty());
+    int dark = 0, n = 0;
+    for (int x = 0; x < img.cols; ++x) {
+        if (!mask.at<uchar>(120, x))
+            continue;
+        ++n;
+        bool any = false;
+        for (int y = 118; y < 124; ++y)
+            any = any || out.at<cv::Vec3b>(y, x)[0] < 100;
+        dark += any;
+    }
+    ASSERT_GT(n, 250);
+    EXPECT_GE(dark, n * 9 / 10) << "the rail stops at the hole";
+}
+
 TEST(BuiltinFillModel, ACurvedEdgeCrossingTheHoleIsContinued)
 {
     // A red disc on a light grey wall (a cup on a table, seen from above), a
