@@ -174,8 +174,7 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
                     // only: diffused at this level, each side of a line takes
                     // its colours from its own side of the rim, which the
                     // coarse level, where the thin lines have vanished, cannot.
-                    cv::Mat fine;
-                    fine = Diffusion::fill(pyramid[0].lab, pyramid[0].hole);
+                    const cv::Mat fine = Diffusion::fill(pyramid[0].lab, pyramid[0].hole);
                     cv::resize(fine, diffused, level.lab.size(), 0, 0, cv::INTER_AREA);
                 } else {
                     diffused = Diffusion::fill(level.lab, level.hole);
