@@ -66,6 +66,23 @@ cv::Mat fillKeepingTheRest(const cv::Mat& img, const cv::Mat& mask)
     return out;
 }
 
+// How many columns of row `row` lie in the hole, and in how many of them
+// `holds(x)` is true.
+struct RowCount {
+    int inHole = 0, holding = 0;
+};
+RowCount countAlongRow(const cv::Mat& mask, int row, const std::function<bool(int)>& holds)
+{
+    RowCount c;
+    for (int x = 0; x < mask.cols; ++x) {
+        if (!mask.at<uchar>(row, x))
+            continue;
+        ++c.inHole;
+        c.holding += holds(x);
+    }
+    return c;
+}
+
 struct HoleCase {
     const char* name;
     std::function<void(cv::Mat&)> draw;  // draws the hole into a 128 x 96 mask
@@ -219,17 +236,15 @@ TEST(BuiltinFillModel, ALedgeWhoseShadowChangesAlongItIsContinued)
 
     const cv::Mat out = fillKeepingTheRest(img, mask);
     ASSERT_FALSE(out.empty());
-    int dark = 0, n = 0, darkOff = 0;
-    for (int x = 0; x < img.cols; ++x) {
-        if (!mask.at<uchar>(ledgeTop + 1, x))
-            continue;
-        ++n;
-        dark += out.at<cv::Vec3b>(ledgeTop + 1, x)[0] < 100 && out.at<cv::Vec3b>(ledgeTop + 2, x)[0] < 100;
-        darkOff += out.at<cv::Vec3b>(ledgeTop - 12, x)[0] < 150 || out.at<cv::Vec3b>(ledgeTop + 16, x)[0] < 150;
-    }
-    ASSERT_GT(n, 40);
-    EXPECT_GE(dark, n * 9 / 10) << "the ledge stops at the hole";
-    EXPECT_EQ(darkOff, 0);
+    const RowCount dark = countAlongRow(mask, ledgeTop + 1, [&](int x) {
+        return out.at<cv::Vec3b>(ledgeTop + 1, x)[0] < 100 && out.at<cv::Vec3b>(ledgeTop + 2, x)[0] < 100;
+    });
+    const RowCount darkOff = countAlongRow(mask, ledgeTop + 1, [&](int x) {
+        return out.at<cv::Vec3b>(ledgeTop - 12, x)[0] < 150 || out.at<cv::Vec3b>(ledgeTop + 16, x)[0] < 150;
+    });
+    ASSERT_GT(dark.inHole, 40);
+    EXPECT_GE(dark.holding, dark.inHole * 9 / 10) << "the ledge stops at the hole";
+    EXPECT_EQ(darkOff.holding, 0);
 }
 
 TEST(BuiltinFillModel, ALineAcrossAWideHoleIsContinued)
@@ -246,18 +261,14 @@ TEST(BuiltinFillModel, ALineAcrossAWideHoleIsContinued)
 
     const cv::Mat out = fillKeepingTheRest(img, mask);
     ASSERT_FALSE(out.empty());
-    int dark = 0, n = 0;
-    for (int x = 0; x < img.cols; ++x) {
-        if (!mask.at<uchar>(120, x))
-            continue;
-        ++n;
-        bool any = false;
+    const RowCount dark = countAlongRow(mask, 120, [&](int x) {
         for (int y = 118; y < 124; ++y)
-            any = any || out.at<cv::Vec3b>(y, x)[0] < 100;
-        dark += any;
-    }
-    ASSERT_GT(n, 250);
-    EXPECT_GE(dark, n * 9 / 10) << "the rail stops at the hole";
+            if (out.at<cv::Vec3b>(y, x)[0] < 100)
+                return true;
+        return false;
+    });
+    ASSERT_GT(dark.inHole, 250);
+    EXPECT_GE(dark.holding, dark.inHole * 9 / 10) << "the rail stops at the hole";
 }
 
 TEST(BuiltinFillModel, ACurvedEdgeCrossingTheHoleIsContinued)
