@@ -46,6 +46,8 @@ struct FillOptions {
     bool bestPatchFinal = true;
     // Draws straight lines and edges that cross the hole before the patch fill.
     bool continueLines = true;
+    // Keeps those lines in the coarser levels' estimates too.
+    bool pinLines = true;
     // Removes the colour step at the hole's edge with a smooth correction.
     bool seamCorrection = true;
     // Rebuilds the finished fill from its sources' gradients (screened

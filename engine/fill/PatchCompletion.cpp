@@ -112,6 +112,62 @@ void blendLowFrequencies(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat&
     LowFrequencyBlend::apply(bgr, hole, rimOf, share, covered, options.lowFrequency, out);
 }
 
+// The lines drawn across the hole, carried down the pyramid: per level, the
+// share of each pixel they cover (CV_32F) and their mean colour there (Lab,
+// CV_8UC3), on the same 2 x 2 grid as halve.
+struct DrawnLines {
+    cv::Mat coverage;
+    cv::Mat lab;
+};
+
+DrawnLines halveLines(const DrawnLines& fine)
+{
+    const cv::Size half((fine.lab.cols + 1) / 2, (fine.lab.rows + 1) / 2);
+    DrawnLines out{cv::Mat(half, CV_32F, cv::Scalar(0)), cv::Mat(half, CV_8UC3, cv::Scalar(0, 128, 128))};
+    for (int y = 0; y < half.height; ++y) {
+        const int y0 = 2 * y, y1 = std::min(2 * y + 1, fine.lab.rows - 1);
+        for (int x = 0; x < half.width; ++x) {
+            const int x0 = 2 * x, x1 = std::min(2 * x + 1, fine.lab.cols - 1);
+            const cv::Point pts[4] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+            float cover = 0.f, sum[3] = {0.f, 0.f, 0.f};
+            for (const cv::Point& p : pts) {
+                const float c = fine.coverage.at<float>(p);
+                const cv::Vec3b v = fine.lab.at<cv::Vec3b>(p);
+                cover += c;
+                for (int k = 0; k < 3; ++k)
+                    sum[k] += c * float(v[k]);
+            }
+            if (cover <= 0.f)
+                continue;
+            out.coverage.at<float>(y, x) = cover / 4.f;
+            out.lab.at<cv::Vec3b>(y, x) = cv::Vec3b(cv::saturate_cast<uchar>(sum[0] / cover),
+                                                    cv::saturate_cast<uchar>(sum[1] / cover),
+                                                    cv::saturate_cast<uchar>(sum[2] / cover));
+        }
+    }
+    return out;
+}
+
+// Puts the drawn lines back into a coarse level's estimate, in proportion to
+// how much of each pixel they cover. They are known pixels only on the finest
+// level; left to itself a coarse level draws its own version of the same edge
+// a few pixels off (or a shadow beside it), and the finer levels keep both.
+void pinLines(FillLevel& level, const DrawnLines& lines)
+{
+    for (int y = 0; y < level.lab.rows; ++y) {
+        const uchar* h = level.hole.ptr<uchar>(y);
+        const float* c = lines.coverage.ptr<float>(y);
+        const cv::Vec3b* src = lines.lab.ptr<cv::Vec3b>(y);
+        cv::Vec3b* dst = level.lab.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < level.lab.cols; ++x) {
+            if (!h[x] || c[x] <= 0.f)
+                continue;
+            for (int k = 0; k < 3; ++k)
+                dst[x][k] = cv::saturate_cast<uchar>(c[x] * float(src[x][k]) + (1.f - c[x]) * float(dst[x][k]));
+        }
+    }
+}
+
 std::uint64_t levelSeed(std::uint64_t seed, int level, int round)
 {
     return seed ^ (std::uint64_t(level + 1) * 0x100000001b3ull) ^ (std::uint64_t(round + 1) * 0x9e3779b97f4a7c15ull);
@@ -152,6 +208,19 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
         prepare(level, options.confidenceBase);
         updateTexture(level);
     }
+    std::vector<DrawnLines> drawn;
+    if (lines > 0 && options.pinLines) {
+        DrawnLines finest{cv::Mat(), pyramid[0].lab};
+        const cv::Mat drawnMask = (holeIn != 0) & (hole == 0);
+        drawnMask.convertTo(finest.coverage, CV_32F, 1.0 / 255.0);
+        drawn.push_back(finest);
+        for (int l = 1; l < levels; ++l)
+            drawn.push_back(halveLines(drawn.back()));
+    }
+    auto pin = [&](int l) {
+        if (l > 0 && size_t(l) < drawn.size())
+            pinLines(pyramid[l], drawn[size_t(l)]);
+    };
     // A coarse level may have lost every complete patch; start below it.
     while (levels > 1 && pyramid[levels - 1].sources.empty())
         --levels;
@@ -168,18 +237,16 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
             // On the finest level itself (thin holes) the diffusion is only a
             // blur to match; growing inward from real patches keeps the detail.
             if (options.coarseInit == 1 && l > 0) {
-                cv::Mat diffused;
-                if (lines > 0) {
-                    // The lines drawn across the hole are known pixels here
-                    // only: diffused at this level, each side of a line takes
-                    // its colours from its own side of the rim, which the
-                    // coarse level, where the thin lines have vanished, cannot.
-                    const cv::Mat fine = Diffusion::fill(pyramid[0].lab, pyramid[0].hole);
-                    cv::resize(fine, diffused, level.lab.size(), 0, 0, cv::INTER_AREA);
-                } else {
-                    diffused = Diffusion::fill(level.lab, level.hole);
+                // Pixels mostly covered by a drawn line count as known to the
+                // diffusion, so that each side of the line takes its colours
+                // from its own side of the rim.
+                cv::Mat open = level.hole;
+                if (size_t(l) < drawn.size()) {
+                    pin(l);
+                    open = level.hole & (drawn[size_t(l)].coverage < 0.5f);
                 }
-                diffused.copyTo(level.lab, level.hole);
+                Diffusion::fill(level.lab, open).copyTo(level.lab, open);
+                pin(l);
                 seeds = cv::Mat(level.lab.size(), CV_32SC2, cv::Scalar(-1, -1));
             } else {
                 seeds = OnionPeel::fill(level, options.distancePenalty, levelSeed(options.seed, l, -1));
@@ -192,6 +259,7 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
             // sees detail and does not settle on smooth look-alikes.
             const auto initMode = options.bestPatchFine ? PatchVoter::Mode::Best : PatchVoter::Mode::Uniform;
             PatchVoter::vote(*next, initMode, level.hole, level.lab, level.lab);
+            pin(l);
             updateTexture(level);
             next->recomputeCosts();
         }
@@ -204,6 +272,7 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
             const bool best = l < levels - 1 ? options.bestPatchFine : options.bestPatchCoarsest;
             PatchVoter::vote(*field, best ? PatchVoter::Mode::Best : PatchVoter::Mode::Weighted,
                              level.hole, level.lab, level.lab, options.voteSharpness);
+            pin(l);
             updateTexture(level);
             field->recomputeCosts();
         }
