@@ -100,6 +100,13 @@ void LowFrequencyBlend::apply(const cv::Mat& bgrFull, const cv::Mat& holeFull, c
     }
     weightedBlur(diff, weight, params.lowSigma);
     weightedBlur(share, weightOf(coveredFull(roi)), params.lowSigma);
+    if (params.ghost > 0.f) {
+        cv::Mat size2, limit;
+        cv::transform(diff.mul(diff), size2, cv::Matx13f(1.f / 3, 1.f / 3, 1.f / 3));
+        size2 /= double(params.ghost * params.ghost);
+        cv::divide(1.0, 1.0 + size2.mul(size2), limit, CV_32F);
+        share = share.mul(limit);
+    }
     cv::Mat share3;
     cv::merge(std::vector<cv::Mat>(3, share), share3);
     cv::Mat blended;

@@ -24,6 +24,12 @@ public:
         // (RMS over BGR) counts half in its neighbours' correction; 0 counts
         // every pixel alike.
         float robust = 35.f;
+        // A correction of this size (RMS over BGR) is taken at half its share,
+        // a larger one ever less (share / (1 + (size / ghost)^4)); 0 takes all
+        // alike. Such a change is no shade: where the selection cuts a dark
+        // thing that the patches do not continue (a window beside the removed
+        // object), the rim's colours would paint a grey ghost of it.
+        float ghost = 60.f;
     };
     static void apply(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& rimOf, const cv::Mat& share,
                       const cv::Mat& covered, const Params& params, cv::Mat& out);

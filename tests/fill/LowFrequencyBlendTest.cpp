@@ -1,6 +1,7 @@
 // Blending the rim's colour layout into a fill: a wrong shade is pulled to the
 // rim's colours, while a piece of another material in the fill neither fades
-// into its surroundings nor lightens them into a halo.
+// into its surroundings nor lightens them into a halo, and a dark thing the
+// selection cuts is not painted into a fill that does not continue it.
 #include "engine/fill/LowFrequencyBlend.h"
 
 #include <gtest/gtest.h>
@@ -66,4 +67,28 @@ TEST(LowFrequencyBlend, AWrongShadeTakesTheRimsColours)
     LowFrequencyBlend::apply(s.picture, s.hole, s.hole, s.share, s.hole, LowFrequencyBlend::Params{}, s.fill);
     EXPECT_NEAR(s.fill.at<cv::Vec3b>(60, 32)[1], 110, 12);
     EXPECT_NEAR(s.fill.at<cv::Vec3b>(60, 87)[1], 190, 12);
+}
+
+TEST(LowFrequencyBlend, ADarkThingCutByTheSelectionLeavesNoGhost)
+{
+    // A dark window (50) on a light wall (200), its right half inside the hole;
+    // the patches filled the hole with wall. Without the limit the pixels
+    // beside the cut come out at about 60, with it above 160.
+    cv::Mat picture = uniform(200);
+    picture(cv::Rect(20, 45, 20, 30)).setTo(cv::Scalar::all(50));
+    for (const float ghost : {60.f, 0.f}) {
+        Scene s = scene(picture, 200, false);
+        LowFrequencyBlend::Params params;
+        params.ghost = ghost;
+        LowFrequencyBlend::apply(s.picture, s.hole, s.hole, s.share, s.hole, params, s.fill);
+        // Beside the cut (2 to 20 px into the hole, level with the window).
+        int darkest = 255;
+        for (int y = 50; y < 70; ++y)
+            for (int x = 32; x < 50; ++x)
+                darkest = std::min(darkest, int(s.fill.at<cv::Vec3b>(y, x)[1]));
+        if (ghost > 0.f)
+            EXPECT_GE(darkest, 150) << "a grey ghost of the window";
+        else
+            EXPECT_LT(darkest, 150) << "the fixture no longer shows the ghost it guards against";
+    }
 }
