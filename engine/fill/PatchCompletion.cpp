@@ -22,37 +22,45 @@ namespace {
 
 constexpr int R = FillLevel::kRadius;
 
-// Halves an image keeping only known pixels: a coarse pixel is known only
-// when every fine pixel under it is, so no guess leaks into the sources.
-void halve(const cv::Mat& lab, const cv::Mat& hole, cv::Mat& labOut, cv::Mat& holeOut)
+// Halves a Lab image on a 2 x 2 grid: each coarse pixel is the mean of the
+// fine ones under it weighted by `weight` (CV_32F, 0..1), and weightOut their
+// summed weight over 4; a pixel without weight gets neutral grey.
+void halveWeighted(const cv::Mat& lab, const cv::Mat& weight, cv::Mat& labOut, cv::Mat& weightOut)
 {
     const cv::Size half((lab.cols + 1) / 2, (lab.rows + 1) / 2);
     labOut.create(half, CV_8UC3);
-    holeOut.create(half, CV_8UC1);
+    weightOut.create(half, CV_32F);
     for (int y = 0; y < half.height; ++y) {
         const int y0 = 2 * y, y1 = std::min(2 * y + 1, lab.rows - 1);
         for (int x = 0; x < half.width; ++x) {
             const int x0 = 2 * x, x1 = std::min(2 * x + 1, lab.cols - 1);
             const cv::Point pts[4] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
-            int sum[3] = {0, 0, 0}, n = 0;
-            bool anyHole = false;
+            float total = 0.f, sum[3] = {0.f, 0.f, 0.f};
             for (const cv::Point& p : pts) {
-                if (hole.at<uchar>(p)) {
-                    anyHole = true;
-                    continue;
-                }
+                const float w = weight.at<float>(p);
                 const cv::Vec3b v = lab.at<cv::Vec3b>(p);
-                sum[0] += v[0];
-                sum[1] += v[1];
-                sum[2] += v[2];
-                ++n;
+                total += w;
+                for (int k = 0; k < 3; ++k)
+                    sum[k] += w * float(v[k]);
             }
-            labOut.at<cv::Vec3b>(y, x) = n ? cv::Vec3b(uchar((sum[0] + n / 2) / n), uchar((sum[1] + n / 2) / n),
-                                                       uchar((sum[2] + n / 2) / n))
-                                           : cv::Vec3b(0, 128, 128);
-            holeOut.at<uchar>(y, x) = anyHole ? 255 : 0;
+            cv::Vec3b mean(0, 128, 128);
+            if (total > 0.f)
+                for (int k = 0; k < 3; ++k)
+                    mean[k] = cv::saturate_cast<uchar>(std::floor(sum[k] / total + 0.5f));
+            labOut.at<cv::Vec3b>(y, x) = mean;
+            weightOut.at<float>(y, x) = total / 4.f;
         }
     }
+}
+
+// Halves an image keeping only known pixels: a coarse pixel is known only
+// when every fine pixel under it is, so no guess leaks into the sources.
+void halve(const cv::Mat& lab, const cv::Mat& hole, cv::Mat& labOut, cv::Mat& holeOut)
+{
+    cv::Mat known, share;
+    cv::Mat(hole == 0).convertTo(known, CV_32F, 1.0 / 255.0);
+    halveWeighted(lab, known, labOut, share);
+    holeOut = share < 1.f;
 }
 
 void prepare(FillLevel& level, float confidenceBase)
@@ -122,29 +130,8 @@ struct DrawnLines {
 
 DrawnLines halveLines(const DrawnLines& fine)
 {
-    const cv::Size half((fine.lab.cols + 1) / 2, (fine.lab.rows + 1) / 2);
-    DrawnLines out{cv::Mat(half, CV_32F, cv::Scalar(0)), cv::Mat(half, CV_8UC3, cv::Scalar(0, 128, 128))};
-    for (int y = 0; y < half.height; ++y) {
-        const int y0 = 2 * y, y1 = std::min(2 * y + 1, fine.lab.rows - 1);
-        for (int x = 0; x < half.width; ++x) {
-            const int x0 = 2 * x, x1 = std::min(2 * x + 1, fine.lab.cols - 1);
-            const cv::Point pts[4] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
-            float cover = 0.f, sum[3] = {0.f, 0.f, 0.f};
-            for (const cv::Point& p : pts) {
-                const float c = fine.coverage.at<float>(p);
-                const cv::Vec3b v = fine.lab.at<cv::Vec3b>(p);
-                cover += c;
-                for (int k = 0; k < 3; ++k)
-                    sum[k] += c * float(v[k]);
-            }
-            if (cover <= 0.f)
-                continue;
-            out.coverage.at<float>(y, x) = cover / 4.f;
-            out.lab.at<cv::Vec3b>(y, x) = cv::Vec3b(cv::saturate_cast<uchar>(sum[0] / cover),
-                                                    cv::saturate_cast<uchar>(sum[1] / cover),
-                                                    cv::saturate_cast<uchar>(sum[2] / cover));
-        }
-    }
+    DrawnLines out;
+    halveWeighted(fine.lab, fine.coverage, out.lab, out.coverage);
     return out;
 }
 
