@@ -10,7 +10,8 @@
 //
 // The photos come from two Debian packages that are not part of the build:
 //   apt-get install -y opencv-doc python3-skimage
-// Contact sheets (PNG, one per mask kind) are written to OUT_DIR.
+// Contact sheets (PNG, one per mask kind, and one of whole objects removed as a
+// person would select them) are written to OUT_DIR.
 
 #include "engine/fill/BuiltinFillModel.h"
 #include "platform/system/MemoryReuse.h"
@@ -347,6 +348,100 @@ void runSpeed(const std::vector<Photo>& photos)
     }
 }
 
+// ---- whole objects ---------------------------------------------------------
+
+// Objects selected the way a person would select them for removal: the whole
+// object and a little around it. There is no truth behind them to score, so
+// these are only looked at (a contact sheet) and timed.
+struct Shape {
+    char kind;               // 'c' circle x y r, 'p' polygon x y ..., 'l' line x1 y1 x2 y2 width
+    std::vector<int> v;      // in the photo's own pixels
+};
+struct Scene {
+    const char* dir;
+    const char* name;
+    std::vector<Shape> shapes;
+};
+
+std::vector<Scene> scenes()
+{
+    return {
+        {kOpenCvData, "stuff.jpg",
+         {{'p', {306, 304, 366, 304, 366, 466, 306, 466}}, {'c', {398, 188, 72}}, {'l', {52, 90, 345, 254, 20}},
+          {'c', {209, 307, 27}}, {'c', {229, 60, 46}}}},
+        {kOpenCvData, "basketball1.png", {{'c', {150, 121, 41}}}},
+        {kOpenCvData, "messi5.jpg", {{'c', {366, 311, 34}}}},
+        {kOpenCvData, "leuvenA.jpg",
+         {{'p', {115, 232, 181, 232, 181, 288, 115, 288}}, {'p', {466, 282, 531, 282, 531, 452, 466, 452}}}},
+        {kSkimageData, "rocket.jpg", {{'p', {290, 116, 355, 116, 355, 397, 290, 397}}}},
+    };
+}
+
+cv::Mat sceneMask(const Scene& scene, cv::Size size, double scale)
+{
+    cv::Mat mask(size, CV_8UC1, cv::Scalar(0));
+    auto at = [&](int a, int b) { return cv::Point(int(std::lround(a * scale)), int(std::lround(b * scale))); };
+    for (const Shape& shape : scene.shapes) {
+        const std::vector<int>& v = shape.v;
+        if (shape.kind == 'c') {
+            cv::circle(mask, at(v[0], v[1]), int(std::lround(v[2] * scale)), cv::Scalar(255), cv::FILLED);
+        } else if (shape.kind == 'l') {
+            cv::line(mask, at(v[0], v[1]), at(v[2], v[3]), cv::Scalar(255), std::max(1, int(std::lround(v[4] * scale))));
+        } else {
+            std::vector<cv::Point> poly;
+            for (size_t i = 0; i + 1 < v.size(); i += 2)
+                poly.push_back(at(v[i], v[i + 1]));
+            cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{poly}, cv::Scalar(255));
+        }
+    }
+    return mask;
+}
+
+void runObjects(const std::vector<NamedMethod>& methods, const std::string& outDir, bool verbose)
+{
+    std::map<std::string, std::vector<double>> times;
+    std::vector<cv::Mat> rows;
+    for (const Scene& scene : scenes()) {
+        cv::Mat img = readImage(std::string(scene.dir) + scene.name);
+        if (img.empty())
+            continue;
+        const double s = double(kLongSide) / std::max(img.cols, img.rows);
+        const cv::Mat mask = sceneMask(scene, cv::Size(int(std::lround(img.cols * s)), int(std::lround(img.rows * s))), s);
+        cv::resize(img, img, mask.size(), 0, 0, s < 1 ? cv::INTER_AREA : cv::INTER_CUBIC);
+        const cv::Rect box = cv::boundingRect(mask);
+        const int grow = std::max(24, std::max(box.width, box.height) / 3);
+        const cv::Rect view = cv::Rect(box.x - grow, box.y - grow, box.width + 2 * grow, box.height + 2 * grow)
+                            & cv::Rect(cv::Point(0, 0), img.size());
+        cv::Mat shown = img.clone();
+        shown.setTo(cv::Scalar(255, 0, 255), mask);
+        std::vector<cv::Mat> tiles{tile(img, view, scene.name, 240), tile(shown, view, "selected", 240)};
+        for (const auto& m : methods) {
+            cv::Mat out;
+            times[m.name].push_back(seconds([&] { out = m.run(img, mask); }));
+            if (verbose)
+                cv::imwrite(outDir + "/objects_" + scene.name + "_" + m.name + ".png", out(view));
+            tiles.push_back(tile(out, view, m.name, 240));
+        }
+        cv::Mat row;
+        cv::hconcat(tiles, row);
+        rows.push_back(row);
+    }
+    if (rows.empty())
+        return;
+    for (const auto& m : methods)
+        std::printf("%-9s %-9s %7s %6s %8s %7.3fs\n", "objects", m.name, "", "", "", median(times[m.name]));
+    int width = 0;
+    for (const auto& r : rows)
+        width = std::max(width, r.cols);
+    for (auto& r : rows)
+        cv::copyMakeBorder(r, r, 0, 0, 0, width - r.cols, cv::BORDER_CONSTANT, cv::Scalar(40, 40, 40));
+    cv::Mat sheet;
+    cv::vconcat(rows, sheet);
+    const std::string path = outDir + "/sheet_objects.png";
+    if (!cv::imwrite(path, sheet))
+        std::fprintf(stderr, "could not write %s\n", path.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -475,5 +570,6 @@ int main(int argc, char** argv)
         if (!cv::imwrite(path, sheet))
             std::fprintf(stderr, "could not write %s\n", path.c_str());
     }
+    runObjects(all, outDir, verbose);
     return 0;
 }
