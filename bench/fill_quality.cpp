@@ -324,6 +324,20 @@ cv::Mat tile(const cv::Mat& img, const cv::Rect& view, const char* label, int he
     return framed;
 }
 
+// Stacks rows of tiles (padded to the widest) into one picture and writes it.
+void writeSheet(std::vector<cv::Mat> rows, const std::string& path)
+{
+    int width = 0;
+    for (const auto& r : rows)
+        width = std::max(width, r.cols);
+    for (auto& r : rows)
+        cv::copyMakeBorder(r, r, 0, 0, 0, width - r.cols, cv::BORDER_CONSTANT, cv::Scalar(40, 40, 40));
+    cv::Mat sheet;
+    cv::vconcat(rows, sheet);
+    if (!cv::imwrite(path, sheet))
+        std::fprintf(stderr, "could not write %s\n", path.c_str());
+}
+
 void runSpeed(const std::vector<Photo>& photos)
 {
     const int runs = 5;
@@ -430,16 +444,7 @@ void runObjects(const std::vector<NamedMethod>& methods, const std::string& outD
         return;
     for (const auto& m : methods)
         std::printf("%-9s %-9s %7s %6s %8s %7.3fs\n", "objects", m.name, "", "", "", median(times[m.name]));
-    int width = 0;
-    for (const auto& r : rows)
-        width = std::max(width, r.cols);
-    for (auto& r : rows)
-        cv::copyMakeBorder(r, r, 0, 0, 0, width - r.cols, cv::BORDER_CONSTANT, cv::Scalar(40, 40, 40));
-    cv::Mat sheet;
-    cv::vconcat(rows, sheet);
-    const std::string path = outDir + "/sheet_objects.png";
-    if (!cv::imwrite(path, sheet))
-        std::fprintf(stderr, "could not write %s\n", path.c_str());
+    writeSheet(rows, outDir + "/sheet_objects.png");
 }
 
 }  // namespace
@@ -559,16 +564,7 @@ int main(int argc, char** argv)
         for (double x : origTex)
             ot += x;
         std::printf("%-9s %-9s %7s %6s %8.3f\n", kindName(kind), "(photo)", "", "", ot / origTex.size());
-        int width = 0;
-        for (const auto& r : rows)
-            width = std::max(width, r.cols);
-        for (auto& r : rows)
-            cv::copyMakeBorder(r, r, 0, 0, 0, width - r.cols, cv::BORDER_CONSTANT, cv::Scalar(40, 40, 40));
-        cv::Mat sheet;
-        cv::vconcat(rows, sheet);
-        const std::string path = outDir + "/sheet_" + kindName(kind) + ".png";
-        if (!cv::imwrite(path, sheet))
-            std::fprintf(stderr, "could not write %s\n", path.c_str());
+        writeSheet(rows, outDir + "/sheet_" + kindName(kind) + ".png");
     }
     runObjects(all, outDir, verbose);
     return 0;
