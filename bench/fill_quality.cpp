@@ -71,6 +71,14 @@ cv::Mat readImage(const std::string& path)
     return cv::imdecode(cv::Mat(1, int(bytes.size()), CV_8UC1, const_cast<char*>(bytes.data())), cv::IMREAD_COLOR);
 }
 
+// Scales a photo to the benchmark's long side; returns the scale.
+double fitLongSide(cv::Mat& img)
+{
+    const double s = double(kLongSide) / std::max(img.cols, img.rows);
+    cv::resize(img, img, cv::Size(), s, s, s < 1 ? cv::INTER_AREA : cv::INTER_CUBIC);
+    return s;
+}
+
 std::vector<Photo> loadPhotos(bool quick)
 {
     std::vector<Photo> photos;
@@ -78,8 +86,7 @@ std::vector<Photo> loadPhotos(bool quick)
         cv::Mat img = readImage(dir + name);
         if (img.empty())
             return;
-        const double s = double(kLongSide) / std::max(img.cols, img.rows);
-        cv::resize(img, img, cv::Size(), s, s, s < 1 ? cv::INTER_AREA : cv::INTER_CUBIC);
+        fitLongSide(img);
         photos.push_back({name, img});
     };
     for (const char* n : kOpenCvPhotos)
@@ -423,9 +430,8 @@ void runObjects(const std::vector<NamedMethod>& methods, const std::string& outD
         cv::Mat img = readImage(std::string(scene.dir) + scene.name);
         if (img.empty())
             continue;
-        const double s = double(kLongSide) / std::max(img.cols, img.rows);
-        const cv::Mat mask = sceneMask(scene, cv::Size(int(std::lround(img.cols * s)), int(std::lround(img.rows * s))), s);
-        cv::resize(img, img, mask.size(), 0, 0, s < 1 ? cv::INTER_AREA : cv::INTER_CUBIC);
+        const double s = fitLongSide(img);
+        const cv::Mat mask = sceneMask(scene, img.size(), s);
         const cv::Rect box = cv::boundingRect(mask);
         const int grow = std::max(24, std::max(box.width, box.height) / 3);
         const cv::Rect view = cv::Rect(box.x - grow, box.y - grow, box.width + 2 * grow, box.height + 2 * grow)
