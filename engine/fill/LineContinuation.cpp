@@ -36,6 +36,12 @@ constexpr double kMinPairContrast = 80; // only a strong line: a faint one paint
 constexpr double kMinBendDeg = 4;      // straighter pairs are lines
 constexpr double kMaxBendDeg = 40;     // each end turns at most this far off the line between them
 constexpr double kCoCircularDeg = 8;   // the two angles may differ from mirror images by this much
+// Two strong edges that run into the hole and meet inside it (a gable's peak,
+// a table's corner) are carried on to the point where they meet, when they
+// part the same two colours.
+constexpr double kMinCornerSin = 0.5;  // a corner of 30 to 150 degrees; flatter is a line or a curve
+constexpr double kMaxLeg = 200;        // each edge runs at most this far into the hole
+constexpr double kMinCornerContrast = 60; // the colours either side differ this much, on both edges
 
 bool inImage(const cv::Mat& m, cv::Point2d p)
 {
@@ -418,6 +424,173 @@ bool paintCurve(cv::Mat& bgr, cv::Mat& hole, cv::Point2d from, cv::Point2d uFrom
         hole.at<uchar>(p) = 0;
     return !painted.empty();
 }
+
+// Two edges carried on to the point where they meet: each runs from a clear
+// cross-section outside the hole (from) to the corner.
+struct Corner {
+    cv::Point2d from[2], u[2];
+    cv::Point2d at;
+    int inside[2];  // which side of each edge (+1 or -1 along its normal) faces the other
+    double diff = 0;
+};
+
+double cross2(cv::Point2d a, cv::Point2d b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+
+// Mean colour of the cross-section at p on the `side` of the line (normal n):
+// the pixels 1 to kHalfWidth away.
+cv::Vec3d sideColour(const cv::Mat& bgr, cv::Point2d p, cv::Point2d n, int side)
+{
+    cv::Vec3d sum(0, 0, 0);
+    for (int d = 1; d <= kHalfWidth; ++d)
+        sum += sample(bgr, p + n * double(side * d));
+    return sum / double(kHalfWidth);
+}
+
+double levelDiff(const cv::Vec3d& a, const cv::Vec3d& b)
+{
+    return cv::norm(a - b, cv::NORM_L1) / 3.0;
+}
+
+// Whether a's and b's ends, carried on, meet inside the hole at a corner, and
+// the two edges part the same two colours (the same inside, the same outside)
+// and stay the same along their length near the hole.
+bool cornerPair(const cv::Mat& bgr, const cv::Mat& hole, const End& a, const End& b, Corner* out)
+{
+    if (a.segment == b.segment)
+        return false;
+    const double det = cross2(a.u, b.u);
+    if (std::abs(det) < kMinCornerSin)
+        return false;
+    const cv::Point2d v = b.at - a.at;
+    const double s = cross2(v, b.u) / det, t = cross2(v, a.u) / det;
+    if (s <= 0 || t <= 0)
+        return false;
+    const cv::Point2d at = a.at + a.u * s;
+    if (!inImage(hole, at) || !isHole(hole, at))
+        return false;
+    Corner c;
+    c.at = at;
+    const End* e[2] = {&a, &b};
+    cv::Vec3d in[2], outside[2];
+    for (int k = 0; k < 2; ++k) {
+        const End& end = *e[k];
+        const double length = k == 0 ? s : t;
+        // The edge reaches the hole within the ring and runs inside it up to the corner.
+        const cv::Point2d n(-end.u.y, end.u.x);
+        double entered = -1;
+        for (double r = kStep; r < length; r += kStep) {
+            const bool h = isHole(hole, end.at + end.u * r);
+            if (entered < 0 && h)
+                entered = r;
+            else if (entered < 0 && r > kRing + kClear + 2)
+                return false;
+            else if (entered >= 0 && !h)
+                return false;
+        }
+        if (entered < 0 || length - entered > kMaxLeg)
+            return false;
+        cv::Point2d from;
+        if (!clearSection(bgr, hole, end.at + end.u * (entered - kStep), -end.u, &from))
+            return false;
+        const End& other = *e[1 - k];
+        c.from[k] = from;
+        c.u[k] = end.u;
+        c.inside[k] = n.dot(other.at - at) > 0 ? 1 : -1;
+        in[k] = sideColour(bgr, from, n, c.inside[k]);
+        outside[k] = sideColour(bgr, from, n, -c.inside[k]);
+        if (levelDiff(in[k], outside[k]) < kMinCornerContrast)
+            return false;
+        const Section run = compare(bgr, hole, from, from - end.u * double(kRunCheck), n, n);
+        if (!run.readable || run.diff > kMaxRunDiff)
+            return false;
+    }
+    const double inDiff = levelDiff(in[0], in[1]), outDiff = levelDiff(outside[0], outside[1]);
+    if (inDiff > kMaxProfileDiff || outDiff > kMaxProfileDiff)
+        return false;
+    c.diff = (inDiff + outDiff) / 2;
+    *out = c;
+    return true;
+}
+
+// Paints the two edges from their clear cross-sections to the corner: each
+// hole pixel near either takes the cross-section of the nearer one, so that
+// at the corner the inside and the outside meet along the bisector.
+bool paintCorner(cv::Mat& bgr, cv::Mat& hole, const Corner& c)
+{
+    cv::Rect box(cv::Point(cvRound(c.at.x), cvRound(c.at.y)), cv::Size(1, 1));
+    for (const cv::Point2d& f : c.from)
+        box |= cv::Rect(cvRound(f.x), cvRound(f.y), 1, 1);
+    box = cv::Rect(box.x - kHalfWidth - 1, box.y - kHalfWidth - 1, box.width + 2 * kHalfWidth + 2,
+                   box.height + 2 * kHalfWidth + 2)
+        & cv::Rect(0, 0, bgr.cols, bgr.rows);
+    // The inside, up to where it is wide enough for whole patches beside the
+    // two bands: 2 * kNarrow across, which it is kNarrow / sin(half the
+    // corner's angle) from the corner.
+    constexpr double kNarrow = kHalfWidth + 7;
+    const double halfAngle = std::acos(std::clamp(c.u[0].dot(c.u[1]), -1.0, 1.0)) / 2;
+    const double reach = kNarrow / std::max(0.1, std::sin(halfAngle));
+    auto inCorner = [&](cv::Point2d p, int* best, double* offset) {
+        if (cv::norm(p - c.at) > reach)
+            return false;
+        double nearest = 1e9;
+        for (int k = 0; k < 2; ++k) {
+            const cv::Point2d n(-c.u[k].y, c.u[k].x);
+            const double d = (p - c.at).dot(n) * c.inside[k];
+            if (d < 0)
+                return false;
+            if (d < nearest) {
+                nearest = d;
+                *best = k;
+            }
+        }
+        *offset = kHalfWidth * c.inside[*best];
+        return true;
+    };
+    box |= cv::Rect(cvRound(c.at.x - reach), cvRound(c.at.y - reach), cvRound(2 * reach) + 1, cvRound(2 * reach) + 1);
+    box &= cv::Rect(0, 0, bgr.cols, bgr.rows);
+    std::vector<std::pair<cv::Point, cv::Vec3b>> painted;
+    for (int y = box.y; y < box.br().y; ++y) {
+        for (int x = box.x; x < box.br().x; ++x) {
+            if (!hole.at<uchar>(y, x))
+                continue;
+            int best = -1;
+            double bestDistance = kHalfWidth, offset = 0;
+            for (int k = 0; k < 2; ++k) {
+                const cv::Point2d along = c.at - c.from[k];
+                const double span = cv::norm(along);
+                const cv::Point2d u = along / span, n(-c.u[k].y, c.u[k].x);
+                const cv::Point2d w = cv::Point2d(x, y) - c.from[k];
+                const double t = w.dot(u) / span, d = w.dot(n);
+                if (t < 0 || t > 1 || std::abs(d) > bestDistance)
+                    continue;
+                best = k;
+                bestDistance = std::abs(d);
+                offset = d;
+            }
+            if (best < 0) {
+                // Close to the corner the inside is too narrow for a patch
+                // that does not reach across the outline into the outside:
+                // it takes the inside colour of the nearer edge.
+                if (!inCorner(cv::Point2d(x, y), &best, &offset))
+                    continue;
+            }
+            const cv::Point2d n(-c.u[best].y, c.u[best].x);
+            const cv::Vec3d value = sample(bgr, c.from[best] + n * offset);
+            painted.emplace_back(cv::Point(x, y), cv::Vec3b(cv::saturate_cast<uchar>(value[0]),
+                                                            cv::saturate_cast<uchar>(value[1]),
+                                                            cv::saturate_cast<uchar>(value[2])));
+        }
+    }
+    for (const auto& [p, value] : painted) {
+        bgr.at<cv::Vec3b>(p) = value;
+        hole.at<uchar>(p) = 0;
+    }
+    return !painted.empty();
+}
+
 }  // namespace
 
 int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
@@ -511,6 +684,24 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
             continue;
         used[b.a] = used[b.b] = true;
         drawn += paintCurve(bgr, hole, from, ends[b.a].u, to, -ends[b.b].u);
+    }
+
+    // Then two edges that meet inside the hole, the best-matching first.
+    bridges.clear();
+    for (int i = 0; i < int(ends.size()); ++i) {
+        for (int j = i + 1; j < int(ends.size()); ++j) {
+            Corner c;
+            if (!used[i] && !used[j] && cornerPair(bgr, hole, ends[i], ends[j], &c))
+                bridges.push_back(Bridge{c.diff, i, j});
+        }
+    }
+    std::stable_sort(bridges.begin(), bridges.end(), [](const Bridge& x, const Bridge& y) { return x.diff < y.diff; });
+    for (const Bridge& b : bridges) {
+        Corner c;
+        if (used[b.a] || used[b.b] || !cornerPair(bgr, hole, ends[b.a], ends[b.b], &c))
+            continue;
+        used[b.a] = used[b.b] = true;
+        drawn += paintCorner(bgr, hole, c);
     }
 
     // Then single segments carried on along their own direction, where the far

@@ -15,7 +15,9 @@
 // shadow under a ledge between windows). Then two strong segments that make
 // mirror angles with the line between their ends, as two tangents of one
 // circle do, are joined by a smooth curve (a cup's rim, the outline of a round
-// thing). The band a few pixels either side of the line or curve is then
+// thing). Then two strong edges whose lines meet inside the hole (a gable's
+// peak, a table's corner) and part the same two colours are carried on to
+// that corner. The band a few pixels either side of the line or curve is then
 // painted by blending the two ends' cross-sections, and those pixels leave the
 // hole, so the patch fill works around them. Nothing is drawn when no such
 // pair is found.

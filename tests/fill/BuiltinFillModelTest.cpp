@@ -317,6 +317,59 @@ TEST(BuiltinFillModel, ACurvedEdgeCrossingTheHoleIsContinued)
     }
 }
 
+TEST(BuiltinFillModel, TwoEdgesThatMeetInTheHoleAreJoinedAtTheirCorner)
+{
+    // A dark gable against a light sky, its peak under the hole (a roof behind
+    // a removed tree top): the two slopes must run on up to their meeting
+    // point, dark under them and light above, not stop where the hole begins
+    // or rise as a tower. The second case is a corner to the side.
+    cv::Mat img(240, 320, CV_8UC3);
+    cv::RNG rng(8);
+    for (int y = 0; y < img.rows; ++y)
+        for (int x = 0; x < img.cols; ++x) {
+            const uchar v = uchar(205 + rng.uniform(0, 12));
+            img.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(v + 10), v, uchar(v - 5));
+        }
+    const cv::Point peak(160, 70);
+    std::vector<cv::Point> gable{peak, {300, 200}, {300, 239}, {20, 239}, {20, 200}};
+    cv::Mat roof(img.size(), CV_8UC1, cv::Scalar(0));
+    cv::fillPoly(roof, std::vector<std::vector<cv::Point>>{gable}, cv::Scalar(255), cv::LINE_AA);
+    for (int y = 0; y < img.rows; ++y)
+        for (int x = 0; x < img.cols; ++x) {
+            const double a = roof.at<uchar>(y, x) / 255.0;
+            const cv::Vec3d brick(50 + rng.uniform(0, 14), 60 + rng.uniform(0, 14), 120 + rng.uniform(0, 14));
+            img.at<cv::Vec3b>(y, x) = cv::Vec3b(cv::Vec3d(img.at<cv::Vec3b>(y, x)) * (1 - a) + brick * a);
+        }
+    // Distance of p from the gable's outline, negative inside it.
+    auto signedDistance = [&](cv::Point p) {
+        std::vector<cv::Point> contour(gable);
+        return -cv::pointPolygonTest(contour, cv::Point2f(float(p.x), float(p.y)), true);
+    };
+    const struct {
+        const char* name;
+        cv::Rect hole;
+    } holes[] = {{"peak", {115, 40, 90, 70}}, {"corner to the side", {140, 50, 90, 60}}};
+    for (const auto& h : holes) {
+        SCOPED_TRACE(h.name);
+        cv::Mat mask(img.size(), CV_8UC1, cv::Scalar(0));
+        mask(h.hole).setTo(255);
+        const cv::Mat out = fillKeepingTheRest(img, mask);
+        ASSERT_FALSE(out.empty());
+        int wrong = 0, n = 0;
+        for (int y = h.hole.y; y < h.hole.br().y; ++y)
+            for (int x = h.hole.x; x < h.hole.br().x; ++x) {
+                const double d = signedDistance({x, y});
+                if (std::abs(d) < 5)
+                    continue;
+                ++n;
+                const bool dark = out.at<cv::Vec3b>(y, x)[1] < 140;
+                wrong += dark != (d < 0);
+            }
+        ASSERT_GT(n, 3000);
+        EXPECT_LT(wrong, n / 100) << "the slopes are not joined at their peak";
+    }
+}
+
 TEST(BuiltinFillModel, IsRepeatableAndIndependentOfThreadCount)
 {
     const cv::Mat img = noisyImage(160, 120);
