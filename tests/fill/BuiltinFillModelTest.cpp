@@ -41,6 +41,22 @@ cv::Mat noisyImage(int w, int h)
     return img;
 }
 
+// A light wall with a fine grain (seeded): each pixel `level` plus up to 11,
+// shifted per channel by `tint`.
+cv::Mat grainyWall(cv::Size size, int seed, int level, cv::Vec3i tint = {0, 0, 0})
+{
+    cv::Mat img(size, CV_8UC3);
+    cv::RNG rng(seed);
+    for (int y = 0; y < img.rows; ++y)
+        for (int x = 0; x < img.cols; ++x) {
+            const int v = level + rng.uniform(0, 12);
+            img.at<cv::Vec3b>(y, x) = cv::Vec3b(cv::saturate_cast<uchar>(v + tint[0]),
+                                                cv::saturate_cast<uchar>(v + tint[1]),
+                                                cv::saturate_cast<uchar>(v + tint[2]));
+        }
+    return img;
+}
+
 void expectOutsideUnchanged(const cv::Mat& in, const cv::Mat& out, const cv::Mat& mask)
 {
     ASSERT_EQ(out.size(), in.size());
@@ -219,13 +235,7 @@ TEST(BuiltinFillModel, ALedgeWhoseShadowChangesAlongItIsContinued)
     // coming and going every six pixels: near either side of the hole the
     // ledge does not look the same from one step to the next, which a line
     // carried on alone may not do, but the two sides face each other.
-    cv::Mat img(140, 260, CV_8UC3);
-    cv::RNG rng(5);
-    for (int y = 0; y < img.rows; ++y)
-        for (int x = 0; x < img.cols; ++x) {
-            const uchar v = uchar(200 + rng.uniform(0, 12));
-            img.at<cv::Vec3b>(y, x) = cv::Vec3b(v, v, uchar(v + 4));
-        }
+    cv::Mat img = grainyWall({260, 140}, 5, 200, {0, 0, 4});
     const int ledgeTop = 66, ledgeRows = 4;
     img.rowRange(ledgeTop, ledgeTop + ledgeRows).setTo(cv::Scalar(45, 45, 50));
     for (int x = 0; x < img.cols; ++x)
@@ -279,13 +289,7 @@ TEST(BuiltinFillModel, ACurvedEdgeCrossingTheHoleIsContinued)
     // and grey outside, with no red tint carried out into the grey.
     const cv::Point centre(200, 200);
     const int radius = 120;
-    cv::Mat img(300, 400, CV_8UC3);
-    cv::RNG rng(3);
-    for (int y = 0; y < img.rows; ++y)
-        for (int x = 0; x < img.cols; ++x) {
-            const uchar v = uchar(200 + rng.uniform(0, 12));
-            img.at<cv::Vec3b>(y, x) = cv::Vec3b(v, v, v);
-        }
+    cv::Mat img = grainyWall({400, 300}, 3, 200);
     cv::circle(img, centre, radius, cv::Scalar(40, 60, 160), cv::FILLED, cv::LINE_AA);
     const struct {
         const char* name;
@@ -323,13 +327,8 @@ TEST(BuiltinFillModel, TwoEdgesThatMeetInTheHoleAreJoinedAtTheirCorner)
     // a removed tree top): the two slopes must run on up to their meeting
     // point, dark under them and light above, not stop where the hole begins
     // or rise as a tower. The second case is a corner to the side.
-    cv::Mat img(240, 320, CV_8UC3);
-    cv::RNG rng(8);
-    for (int y = 0; y < img.rows; ++y)
-        for (int x = 0; x < img.cols; ++x) {
-            const uchar v = uchar(205 + rng.uniform(0, 12));
-            img.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(v + 10), v, uchar(v - 5));
-        }
+    cv::Mat img = grainyWall({320, 240}, 8, 205, {10, 0, -5});
+    cv::RNG rng(9);
     const cv::Point peak(160, 70);
     std::vector<cv::Point> gable{peak, {300, 200}, {300, 239}, {20, 239}, {20, 200}};
     cv::Mat roof(img.size(), CV_8UC1, cv::Scalar(0));
