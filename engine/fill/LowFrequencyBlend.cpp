@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
 
 // Beyond this many sides the lines drawn are a texture's, not a few edges.
 constexpr int kMaxSides = 16;
+// The most materials the rim's colours are grouped into.
+constexpr int kMaterials = 6;
 
 // Gaussian blur of m (CV_32F, any channels) weighted by `weight` (CV_32F):
 // each pixel becomes the weighted mean of those around it.
@@ -34,6 +37,91 @@ cv::Mat weightOf(const cv::Mat& mask)
     const cv::Mat set = mask != 0;
     set.convertTo(w, CV_32F, 1.0 / 255);
     return w;
+}
+
+// The rim's colours interpolated across the hole, each hole pixel reading
+// mostly the rim pixels of its own material: the rim's colours are grouped
+// into a few materials, each material is interpolated on its own (pull-push),
+// and a hole pixel mixes them by how close its fill colour (`guide`) is to
+// each. A fill of sky beside a removed chimney is then shaded by the sky on the
+// rim, not by the roof under it. sigma <= 0 mixes every rim pixel alike.
+cv::Mat rimColours(const cv::Mat& values, const cv::Mat& ringWeight, const cv::Mat& hole, const cv::Mat& guide,
+                   float sigma)
+{
+    std::vector<cv::Point> rimAt;
+    cv::findNonZero(ringWeight > 0.f, rimAt);
+    if (sigma <= 0.f || rimAt.size() < 2)
+        return PullPush::interpolate(values, ringWeight);
+    cv::Mat rim(int(rimAt.size()), 1, CV_32FC3);
+    for (int i = 0; i < rim.rows; ++i)
+        rim.at<cv::Vec3f>(i) = values.at<cv::Vec3f>(rimAt[size_t(i)]);
+    // Starting centres far apart (each the rim colour farthest from those
+    // taken), so that k-means needs no random start and gives the same
+    // materials on every run.
+    std::vector<cv::Vec3f> centres{rim.at<cv::Vec3f>(0)};
+    std::vector<float> nearest(size_t(rim.rows), std::numeric_limits<float>::max());
+    const float apart = 4.f * sigma * sigma;  // centres closer than ~sigma add nothing
+    while (int(centres.size()) < kMaterials) {
+        int far = 0;
+        for (int i = 0; i < rim.rows; ++i) {
+            float& d = nearest[size_t(i)];
+            d = std::min(d, float(cv::norm(rim.at<cv::Vec3f>(i) - centres.back(), cv::NORM_L2SQR)));
+            if (d > nearest[size_t(far)])
+                far = i;
+        }
+        if (nearest[size_t(far)] < apart)
+            break;
+        centres.push_back(rim.at<cv::Vec3f>(far));
+    }
+    if (centres.size() == 1)
+        return PullPush::interpolate(values, ringWeight);
+    auto closest = [&](const cv::Vec3f& c) {
+        int best = 0;
+        for (int k = 1; k < int(centres.size()); ++k)
+            if (cv::norm(c - centres[size_t(k)], cv::NORM_L2SQR) < cv::norm(c - centres[size_t(best)], cv::NORM_L2SQR))
+                best = k;
+        return best;
+    };
+    cv::Mat labels(rim.rows, 1, CV_32S), found;
+    for (int i = 0; i < rim.rows; ++i)
+        labels.at<int>(i) = closest(rim.at<cv::Vec3f>(i));
+    cv::kmeans(rim, int(centres.size()), labels, cv::TermCriteria(cv::TermCriteria::COUNT, 8, 0), 1,
+               cv::KMEANS_USE_INITIAL_LABELS, found);
+    for (int k = 0; k < found.rows; ++k) {
+        const float* c = found.ptr<float>(k);
+        centres[size_t(k)] = cv::Vec3f(c[0], c[1], c[2]);
+    }
+    // Soft memberships: a colour between two materials counts in both.
+    const float inv = 1.f / (2.f * 3.f * sigma * sigma);
+    const int K = int(centres.size());
+    auto memberships = [&](const cv::Mat& colours, const std::vector<cv::Point>& at) {
+        std::vector<cv::Mat> m(static_cast<size_t>(K));
+        for (auto& mk : m)
+            mk = cv::Mat::zeros(colours.size(), CV_32F);
+        for (const cv::Point& p : at) {
+            const cv::Vec3f c = colours.at<cv::Vec3f>(p);
+            float d2[kMaterials], least = std::numeric_limits<float>::max();
+            for (int k = 0; k < K; ++k)
+                least = std::min(least, d2[k] = float(cv::norm(c - centres[size_t(k)], cv::NORM_L2SQR)));
+            float total = 0.f, w[kMaterials];
+            for (int k = 0; k < K; ++k)
+                total += w[k] = std::exp(-(d2[k] - least) * inv);
+            for (int k = 0; k < K; ++k)
+                m[size_t(k)].at<float>(p) = w[k] / total;
+        }
+        return m;
+    };
+    std::vector<cv::Point> holeAt;
+    cv::findNonZero(hole, holeAt);
+    const std::vector<cv::Mat> rimShare = memberships(values, rimAt), pixelShare = memberships(guide, holeAt);
+    cv::Mat out(values.size(), CV_32FC3, cv::Scalar::all(0));
+    for (int k = 0; k < K; ++k) {
+        const cv::Mat material = PullPush::interpolate(values, ringWeight.mul(rimShare[size_t(k)]));
+        cv::Mat share3;
+        cv::merge(std::vector<cv::Mat>(3, pixelShare[size_t(k)]), share3);
+        out += material.mul(share3);
+    }
+    return out;
 }
 
 }  // namespace
@@ -62,7 +150,12 @@ void LowFrequencyBlend::apply(const cv::Mat& bgrFull, const cv::Mat& holeFull, c
     cv::dilate(rimOf, ring, near);
     ring.setTo(0, rimOf);
     ring.convertTo(ringWeight, CV_32F, 1.0 / 255);
-    PullPush::interpolate(values, ringWeight).convertTo(smooth, CV_8UC3);
+    // The fill's own colours, averaged as the correction will be, say which
+    // of the rim's materials each pixel belongs to.
+    cv::Mat guide;
+    out.convertTo(guide, CV_32FC3);
+    weightedBlur(guide, weightOf(hole), params.lowSigma);
+    rimColours(values, ringWeight, hole, guide, params.material).convertTo(smooth, CV_8UC3);
     // Lines drawn across the hole part it into sides that belong to different
     // materials (a rim's inside and outside): each side takes the colours of
     // the rim next to it only.
@@ -78,7 +171,7 @@ void LowFrequencyBlend::apply(const cv::Mat& bgrFull, const cv::Mat& holeFull, c
                 continue;
             cv::Mat weight, own;
             sideRing.convertTo(weight, CV_32F, 1.0 / 255);
-            PullPush::interpolate(values, weight).convertTo(own, CV_8UC3);
+            rimColours(values, weight, side, guide, params.material).convertTo(own, CV_8UC3);
             own.copyTo(smooth, side);
         }
     }

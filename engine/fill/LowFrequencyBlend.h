@@ -3,7 +3,10 @@
 // interpolation of the hole's rim: the patches keep the detail, the rim keeps
 // the colours in line with the surroundings. A small thing on the rim (a bird,
 // a spot) fades within its own size instead of being carried deep into the
-// hole, as a diffusion along edges would.
+// hole, as a diffusion along edges would. Where the rim holds clearly
+// different materials (sky and a roof), each pixel of the fill is shaded
+// mostly by the rim of its own material, so sky filled beside a roof takes no
+// grey haze from it.
 //
 // In: the picture (CV_8UC3, known pixels valid), its hole mask (non-zero =
 // unknown), the mask whose edge is the rim to read (the hole itself, or the
@@ -30,6 +33,10 @@ public:
         // thing that the patches do not continue (a window beside the removed
         // object), the rim's colours would paint a grey ghost of it.
         float ghost = 60.f;
+        // Rim colours this far apart (RMS over BGR) count as different
+        // materials, and each pixel of the fill is shaded by the rim of its
+        // own; 0 shades every pixel by the whole rim.
+        float material = 40.f;
     };
     static void apply(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& rimOf, const cv::Mat& share,
                       const cv::Mat& covered, const Params& params, cv::Mat& out);

@@ -1,8 +1,11 @@
 // Blending the rim's colour layout into a fill: a wrong shade is pulled to the
 // rim's colours, while a piece of another material in the fill neither fades
-// into its surroundings nor lightens them into a halo, and a dark thing the
-// selection cuts is not painted into a fill that does not continue it.
+// into its surroundings nor lightens them into a halo, a dark thing the
+// selection cuts is not painted into a fill that does not continue it, and a
+// fill of one material is not shaded by another one on the rim.
 #include "engine/fill/LowFrequencyBlend.h"
+
+#include <opencv2/imgproc.hpp>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +83,7 @@ TEST(LowFrequencyBlend, ADarkThingCutByTheSelectionLeavesNoGhost)
         Scene s = scene(picture, 200, false);
         LowFrequencyBlend::Params params;
         params.ghost = ghost;
+        params.material = 0.f;  // the limit alone
         LowFrequencyBlend::apply(s.picture, s.hole, s.hole, s.share, s.hole, params, s.fill);
         // Beside the cut (2 to 20 px into the hole, level with the window).
         int darkest = 255;
@@ -90,5 +94,36 @@ TEST(LowFrequencyBlend, ADarkThingCutByTheSelectionLeavesNoGhost)
             EXPECT_GE(darkest, 150) << "a grey ghost of the window";
         else
             EXPECT_LT(darkest, 150) << "the fixture no longer shows the ghost it guards against";
+    }
+}
+
+TEST(LowFrequencyBlend, SkyBesideARoofIsShadedByTheSkyAlone)
+{
+    // A chimney removed from the corner of a dark roof against a light sky:
+    // the hole's rim is sky but for the roof at its lower right, and the
+    // patches filled sky and roof right. Shaded by the whole rim, the sky
+    // comes out as a grey haze (about 177 against 205), a shade too small for
+    // the ghost limit.
+    cv::Mat picture(120, 120, CV_8UC3, cv::Scalar(215, 205, 195));
+    const cv::Rect roof(60, 70, 60, 50);
+    picture(roof).setTo(cv::Scalar(70, 80, 110));
+    cv::Mat hole(picture.size(), CV_8UC1, cv::Scalar(0));
+    cv::circle(hole, cv::Point(60, 60), 30, cv::Scalar(255), cv::FILLED);
+    const cv::Mat share(picture.size(), CV_32F, cv::Scalar(1.f));
+    for (const float material : {40.f, 0.f}) {
+        cv::Mat fill = picture.clone();
+        LowFrequencyBlend::Params params;
+        params.material = material;
+        LowFrequencyBlend::apply(picture, hole, hole, share, hole, params, fill);
+        // The sky in the hole, from 6 px off the roof on.
+        int darkest = 255;
+        for (int y = 0; y < hole.rows; ++y)
+            for (int x = 0; x < hole.cols; ++x)
+                if (hole.at<uchar>(y, x) && !(x >= roof.x - 6 && y >= roof.y - 6))
+                    darkest = std::min(darkest, int(fill.at<cv::Vec3b>(y, x)[1]));
+        if (material > 0.f)
+            EXPECT_GE(darkest, 184) << "a grey haze in the sky";
+        else
+            EXPECT_LT(darkest, 184) << "the fixture no longer shows the haze it guards against";
     }
 }
