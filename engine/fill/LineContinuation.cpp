@@ -551,6 +551,7 @@ bool paintCorner(cv::Mat& bgr, cv::Mat& hole, const Corner& c)
     };
     box |= cv::Rect(cvRound(c.at.x - reach), cvRound(c.at.y - reach), cvRound(2 * reach) + 1, cvRound(2 * reach) + 1);
     box &= cv::Rect(0, 0, bgr.cols, bgr.rows);
+    const double span[2] = {cv::norm(c.at - c.from[0]), cv::norm(c.at - c.from[1])};
     std::vector<std::pair<cv::Point, cv::Vec3b>> painted;
     for (int y = box.y; y < box.br().y; ++y) {
         for (int x = box.x; x < box.br().x; ++x) {
@@ -559,11 +560,9 @@ bool paintCorner(cv::Mat& bgr, cv::Mat& hole, const Corner& c)
             int best = -1;
             double bestDistance = kHalfWidth, offset = 0;
             for (int k = 0; k < 2; ++k) {
-                const cv::Point2d along = c.at - c.from[k];
-                const double span = cv::norm(along);
-                const cv::Point2d u = along / span, n(-c.u[k].y, c.u[k].x);
+                const cv::Point2d n(-c.u[k].y, c.u[k].x);
                 const cv::Point2d w = cv::Point2d(x, y) - c.from[k];
-                const double t = w.dot(u) / span, d = w.dot(n);
+                const double t = w.dot(c.u[k]) / span[k], d = w.dot(n);
                 if (t < 0 || t > 1 || std::abs(d) > bestDistance)
                     continue;
                 best = k;
@@ -589,6 +588,37 @@ bool paintCorner(cv::Mat& bgr, cv::Mat& hole, const Corner& c)
         hole.at<uchar>(p) = 0;
     }
     return !painted.empty();
+}
+
+// Joins ends two by two, the best-matching pair first, each end at most once.
+// read(i, j, &diff) says whether ends i and j make a pair as the hole is now;
+// lines drawn before may have closed part of it, so a pair is read again right
+// before it is drawn, and draw() then draws the pair read last.
+template <class Read, class Draw>
+int joinBestFirst(std::vector<bool>& used, const Read& read, const Draw& draw)
+{
+    struct Bridge {
+        double diff;
+        int a, b;
+    };
+    std::vector<Bridge> bridges;
+    const int n = int(used.size());
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            double diff = 0;
+            if (!used[i] && !used[j] && read(i, j, &diff))
+                bridges.push_back(Bridge{diff, i, j});
+        }
+    std::stable_sort(bridges.begin(), bridges.end(), [](const Bridge& x, const Bridge& y) { return x.diff < y.diff; });
+    int drawn = 0;
+    for (const Bridge& b : bridges) {
+        double diff = 0;
+        if (used[b.a] || used[b.b] || !read(b.a, b.b, &diff))
+            continue;
+        used[b.a] = used[b.b] = true;
+        drawn += draw() ? 1 : 0;
+    }
+    return drawn;
 }
 
 }  // namespace
@@ -631,78 +661,36 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
     std::vector<End> ends;
     detect(kRing, edges, ends);
 
-    // Facing pairs first, the best-matching first; each end joins one line.
-    struct Bridge {
-        double diff;
-        int a, b;
-    };
-    std::vector<Bridge> bridges;
-    for (int i = 0; i < int(ends.size()); ++i) {
-        for (int j = i + 1; j < int(ends.size()); ++j) {
-            Crossing c;
-            cv::Point2d from, to;
-            double diff = 0;
-            if (pairCrossing(hole, ends[i], ends[j], &c)
-                && readEnds(bgr, hole, edges, c, true, &from, &to, &diff))
-                bridges.push_back(Bridge{diff, i, j});
-        }
-    }
-    std::stable_sort(bridges.begin(), bridges.end(), [](const Bridge& x, const Bridge& y) { return x.diff < y.diff; });
+    // Facing pairs first, then curved edges, then corners, each time the
+    // best-matching first; each end joins one line.
     std::vector<bool> used(ends.size(), false);
-    int drawn = 0;
-    for (const Bridge& b : bridges) {
-        if (used[b.a] || used[b.b])
-            continue;
-        // Lines drawn before may have closed part of the hole: read again.
-        Crossing c;
-        cv::Point2d from, to;
-        double diff = 0;
-        if (!pairCrossing(hole, ends[b.a], ends[b.b], &c)
-            || !readEnds(bgr, hole, edges, c, true, &from, &to, &diff))
-            continue;
-        used[b.a] = used[b.b] = true;
-        drawn += paint(bgr, hole, from, to);
-    }
-
-    // Then curved edges between the ends left, again the best-matching first.
-    bridges.clear();
-    for (int i = 0; i < int(ends.size()); ++i) {
-        for (int j = i + 1; j < int(ends.size()); ++j) {
-            cv::Point2d from, to;
-            double diff = 0;
-            if (!used[i] && !used[j] && curvePair(hole, ends[i], ends[j])
-                && readCurveEnds(bgr, hole, ends[i], ends[j], &from, &to, &diff))
-                bridges.push_back(Bridge{diff, i, j});
-        }
-    }
-    std::stable_sort(bridges.begin(), bridges.end(), [](const Bridge& x, const Bridge& y) { return x.diff < y.diff; });
-    for (const Bridge& b : bridges) {
-        cv::Point2d from, to;
-        double diff = 0;
-        if (used[b.a] || used[b.b] || !curvePair(hole, ends[b.a], ends[b.b])
-            || !readCurveEnds(bgr, hole, ends[b.a], ends[b.b], &from, &to, &diff))
-            continue;
-        used[b.a] = used[b.b] = true;
-        drawn += paintCurve(bgr, hole, from, ends[b.a].u, to, -ends[b.b].u);
-    }
-
-    // Then two edges that meet inside the hole, the best-matching first.
-    bridges.clear();
-    for (int i = 0; i < int(ends.size()); ++i) {
-        for (int j = i + 1; j < int(ends.size()); ++j) {
-            Corner c;
-            if (!used[i] && !used[j] && cornerPair(bgr, hole, ends[i], ends[j], &c))
-                bridges.push_back(Bridge{c.diff, i, j});
-        }
-    }
-    std::stable_sort(bridges.begin(), bridges.end(), [](const Bridge& x, const Bridge& y) { return x.diff < y.diff; });
-    for (const Bridge& b : bridges) {
-        Corner c;
-        if (used[b.a] || used[b.b] || !cornerPair(bgr, hole, ends[b.a], ends[b.b], &c))
-            continue;
-        used[b.a] = used[b.b] = true;
-        drawn += paintCorner(bgr, hole, c);
-    }
+    cv::Point2d from, to;
+    int drawn = joinBestFirst(
+        used,
+        [&](int i, int j, double* diff) {
+            Crossing c;
+            return pairCrossing(hole, ends[i], ends[j], &c) && readEnds(bgr, hole, edges, c, true, &from, &to, diff);
+        },
+        [&] { return paint(bgr, hole, from, to); });
+    cv::Point2d uFrom, uTo;
+    drawn += joinBestFirst(
+        used,
+        [&](int i, int j, double* diff) {
+            uFrom = ends[i].u;
+            uTo = -ends[j].u;
+            return curvePair(hole, ends[i], ends[j]) && readCurveEnds(bgr, hole, ends[i], ends[j], &from, &to, diff);
+        },
+        [&] { return paintCurve(bgr, hole, from, uFrom, to, uTo); });
+    Corner corner;
+    drawn += joinBestFirst(
+        used,
+        [&](int i, int j, double* diff) {
+            if (!cornerPair(bgr, hole, ends[i], ends[j], &corner))
+                return false;
+            *diff = corner.diff;
+            return true;
+        },
+        [&] { return paintCorner(bgr, hole, corner); });
 
     // Then single segments carried on along their own direction, where the far
     // side shows the same edge; these are looked for nearer the hole.
@@ -711,7 +699,6 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
     detect(kSingleReach, nearEdges, singles);
     for (const End& e : singles) {
         Crossing c;
-        cv::Point2d from, to;
         double diff = 0;
         if (cross(hole, e.at, e.u, &c, kSingleReach)
             && readEnds(bgr, hole, nearEdges, c, false, &from, &to, &diff))
