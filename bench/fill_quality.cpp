@@ -204,6 +204,8 @@ bool setOption(const std::string& assignment, FillOptions& o = g_options)
     else if (key == "bestPatchFinal") o.bestPatchFinal = v != 0;
     else if (key == "seamCorrection") o.seamCorrection = v != 0;
     else if (key == "minMargin") o.minMargin = int(v);
+    else if (key == "rimRegions") o.rimRegions = float(v);
+    else if (key == "rimRegionsLike") o.rimRegionsLike = float(v);
     else if (key == "rimSigma") o.lowFrequency.rimSigma = float(v);
     else if (key == "lowGhost") o.lowFrequency.ghost = float(v);
     else if (key == "lowMaterial") o.lowFrequency.material = float(v);

@@ -67,5 +67,11 @@ struct FillOptions {
     // Sources come from the hole's bounding box grown by its own size, but by at
     // least this many pixels, so that tiny holes still have material.
     int minMargin = 24;
+    // Sources only from the parts of the picture that reach the hole's rim
+    // (regions of like colour, see RimRegions): rimRegions is the
+    // segmentation's threshold (0 = sources from anywhere), rimRegionsLike how
+    // close in colour a neighbouring region must be to count with them.
+    float rimRegions = 1000.f;
+    float rimRegionsLike = 30.f;
     std::uint64_t seed = 0x5eed1e55u;
 };

@@ -8,6 +8,7 @@
 #include "engine/fill/OnionPeel.h"
 #include "engine/fill/PatchField.h"
 #include "engine/fill/PatchVoter.h"
+#include "engine/fill/RimRegions.h"
 #include "engine/fill/SeamCorrector.h"
 
 #include <opencv2/imgproc.hpp>
@@ -63,11 +64,13 @@ void halve(const cv::Mat& lab, const cv::Mat& hole, cv::Mat& labOut, cv::Mat& ho
     holeOut = share < 1.f;
 }
 
-void prepare(FillLevel& level, float confidenceBase)
+void prepare(FillLevel& level, float confidenceBase, const cv::Mat& allowed)
 {
     const cv::Mat known = level.hole == 0;
     cv::erode(known, level.validSource, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * R + 1, 2 * R + 1)),
               cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
+    if (!allowed.empty())
+        level.validSource &= allowed;
     level.sources.clear();
     for (int y = R; y < level.validSource.rows - R; ++y) {
         const uchar* v = level.validSource.ptr<uchar>(y);
@@ -191,9 +194,25 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
     pyramid[0].hole = hole;
     for (int l = 1; l < levels; ++l)
         halve(pyramid[l - 1].lab, pyramid[l - 1].hole, pyramid[l].lab, pyramid[l].hole);
-    for (auto& level : pyramid) {
-        prepare(level, options.confidenceBase);
-        updateTexture(level);
+    // Sources from the regions that continue into the hole; if too little of
+    // the picture is left that way (the regions are no guide then) or a level
+    // would have nothing to copy, from anywhere.
+    cv::Mat allowed;
+    if (options.rimRegions > 0.f) {
+        allowed = RimRegions::find(bgr, hole, options.rimRegions, options.rimRegionsLike);
+        if (cv::countNonZero(allowed) < cv::countNonZero(hole))
+            allowed.release();
+    }
+    for (int l = 0; l < levels; ++l) {
+        cv::Mat levelAllowed;
+        if (!allowed.empty()) {
+            cv::resize(allowed, levelAllowed, pyramid[l].hole.size(), 0, 0, cv::INTER_AREA);
+            levelAllowed = levelAllowed >= 128;
+        }
+        prepare(pyramid[l], options.confidenceBase, levelAllowed);
+        if (!levelAllowed.empty() && pyramid[l].sources.empty())
+            prepare(pyramid[l], options.confidenceBase, cv::Mat());
+        updateTexture(pyramid[l]);
     }
     std::vector<DrawnLines> drawn;
     if (lines > 0 && options.pinLines) {

@@ -1,6 +1,7 @@
 #pragma once
 // Multi-scale patch-based completion of one region: draws straight lines that
-// cross the hole, builds a pyramid down to where the hole is a few patches
+// cross the hole, keeps the sources to the parts of the picture that reach the
+// hole (RimRegions), builds a pyramid down to where the hole is a few patches
 // across, starts the coarsest level from a diffusion of its rim, then
 // alternates PatchMatch search and voting at every level, carrying the field
 // up. At full size it ends with a seam correction, a correction of the broad

@@ -1,0 +1,100 @@
+#include "engine/fill/RimRegions.h"
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/ximgproc/segmentation.hpp>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Regions only need to be roughly right; segmenting a copy whose long side is
+// at most this keeps the cost small next to the fill's.
+constexpr int kSegmentSide = 320;
+// A region touching the rim with fewer pixels than this is a stray pixel of
+// the hole's own outline, not something that continues into it.
+constexpr int kMinRimPixels = 3;
+
+}  // namespace
+
+cv::Mat RimRegions::find(const cv::Mat& bgr, const cv::Mat& hole, float scale, float like)
+{
+    cv::Mat out = cv::Mat::zeros(bgr.size(), CV_8UC1);
+    if (bgr.cols < 8 || bgr.rows < 8)
+        return out;
+    const double shrink = std::min(1.0, double(kSegmentSide) / std::max(bgr.cols, bgr.rows));
+    cv::Mat small = bgr;
+    if (shrink < 1.0)
+        cv::resize(bgr, small, cv::Size(), shrink, shrink, cv::INTER_AREA);
+    // The threshold is per pixel of a region, so it follows the area.
+    const double area = shrink * shrink;
+    auto segmentation = cv::ximgproc::segmentation::createGraphSegmentation(0.8, double(scale) * area,
+                                                                             std::max(4, int(50 * area)));
+    cv::Mat labels;
+    segmentation->processImage(small, labels);
+    if (shrink < 1.0)
+        cv::resize(labels, labels, bgr.size(), 0, 0, cv::INTER_NEAREST);
+    double maxLabel = 0;
+    cv::minMaxLoc(labels, nullptr, &maxLabel);
+    const size_t n = size_t(maxLabel) + 1;
+
+    // Per region: pixels on the rim (2 px outside the hole), and the mean
+    // colour of its pixels outside the hole (the hole may still show the
+    // thing being removed).
+    cv::Mat ring, lab;
+    cv::dilate(hole, ring, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
+    ring.setTo(0, hole);
+    cv::cvtColor(bgr, lab, cv::COLOR_BGR2Lab);
+    std::vector<int> onRim(n, 0), count(n, 0);
+    std::vector<cv::Vec3d> mean(n, cv::Vec3d(0, 0, 0));
+    for (int y = 0; y < labels.rows; ++y) {
+        const int* l = labels.ptr<int>(y);
+        const uchar* h = hole.ptr<uchar>(y);
+        const uchar* r = ring.ptr<uchar>(y);
+        const cv::Vec3b* c = lab.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < labels.cols; ++x) {
+            if (h[x])
+                continue;
+            const size_t i = size_t(l[x]);
+            mean[i] += cv::Vec3d(c[x][0], c[x][1], c[x][2]);
+            ++count[i];
+            if (r[x])
+                ++onRim[i];
+        }
+    }
+    std::vector<uchar> keep(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        if (count[i] > 0)
+            mean[i] /= double(count[i]);
+        keep[i] = onRim[i] >= kMinRimPixels;
+    }
+    // One step out from the rim regions, so that a region's neighbour does
+    // not pull in its own neighbours in turn.
+    std::vector<uchar> joins(n, 0);
+    auto link = [&](size_t a, size_t b) {
+        if (a == b || count[a] == 0 || count[b] == 0 || keep[a] == keep[b])
+            return;
+        if (keep[b])
+            std::swap(a, b);
+        if (cv::norm(mean[a] - mean[b]) < double(like))
+            joins[b] = 1;
+    };
+    for (int y = 0; y + 1 < labels.rows; ++y) {
+        const int* l0 = labels.ptr<int>(y);
+        const int* l1 = labels.ptr<int>(y + 1);
+        for (int x = 0; x + 1 < labels.cols; ++x) {
+            link(size_t(l0[x]), size_t(l0[x + 1]));
+            link(size_t(l0[x]), size_t(l1[x]));
+        }
+    }
+    for (size_t i = 0; i < n; ++i)
+        keep[i] |= joins[i];
+    for (int y = 0; y < labels.rows; ++y) {
+        const int* l = labels.ptr<int>(y);
+        const uchar* h = hole.ptr<uchar>(y);
+        uchar* o = out.ptr<uchar>(y);
+        for (int x = 0; x < labels.cols; ++x)
+            o[x] = (!h[x] && keep[size_t(l[x])]) ? 255 : 0;
+    }
+    return out;
+}
