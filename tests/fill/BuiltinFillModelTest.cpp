@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 #include <string>
 
 namespace {
@@ -367,6 +368,54 @@ TEST(BuiltinFillModel, TwoEdgesThatMeetInTheHoleAreJoinedAtTheirCorner)
         ASSERT_GT(n, 3000);
         EXPECT_LT(wrong, n / 100) << "the slopes are not joined at their peak";
     }
+}
+
+TEST(BuiltinFillModel, AThingThatDoesNotReachTheHoleIsNotPiecedIntoIt)
+{
+    // A model removed from in front of a light wall, beside an orange sleeve,
+    // down to a dark table. Far off on the wall: a freckled face over a dark
+    // collar. Where the sleeve, the wall and the table meet, a blend of them
+    // matches skin over a dark collar better than any piece of the wall, and
+    // a fill that may copy from anywhere puts a piece of the face there.
+    const cv::Size size(200, 160);
+    cv::Mat img = grainyWall(size, 5, 196, {0, 4, 8});
+    cv::Mat table = cv::Mat::zeros(size, CV_8UC1), sleeve = cv::Mat::zeros(size, CV_8UC1);
+    table(cv::Rect(60, 112, 140, 48)).setTo(255);
+    const std::vector<cv::Point> sleeveOutline{{0, 50}, {60, 70}, {60, 160}, {0, 160}};
+    cv::fillPoly(sleeve, std::vector<std::vector<cv::Point>>{sleeveOutline}, cv::Scalar(255));
+    grainyWall(size, 6, 25, {0, 0, 3}).copyTo(img, table);
+    grainyWall(size, 7, 40, {0, 70, 190}).copyTo(img, sleeve);
+    cv::ellipse(img, cv::Point(150, 30), cv::Size(22, 18), 0, 0, 360, cv::Scalar(140, 160, 215), cv::FILLED);
+    cv::rectangle(img, cv::Rect(128, 44, 44, 12), cv::Scalar(20, 20, 20), cv::FILLED);
+    for (int y = 14; y < 46; y += 5)
+        for (int x = 130; x < 172; x += 5)
+            if (img.at<cv::Vec3b>(y, x) == cv::Vec3b(140, 160, 215))
+                img(cv::Rect(x, y, 2, 2)).setTo(cv::Scalar(150, 60, 60));
+    cv::Mat mask = cv::Mat::zeros(size, CV_8UC1);
+    const std::vector<cv::Point> model{{70, 0}, {110, 0}, {118, 130}, {56, 130}, {58, 70}};
+    cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{model}, cv::Scalar(255));
+
+    // Freckles are the only blue in the picture.
+    auto freckles = [&](const FillOptions& options) {
+        std::string error;
+        const cv::Mat out = BuiltinFillModel::complete(img, mask, options, &error);
+        EXPECT_FALSE(out.empty()) << error;
+        int n = 0;
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x) {
+                const cv::Vec3b v = out.empty() ? cv::Vec3b() : out.at<cv::Vec3b>(y, x);
+                n += mask.at<uchar>(y, x) && v[0] > v[2] + 30;
+            }
+        return n;
+    };
+    FillOptions anywhere;
+    anywhere.rimRegions = 0.f;
+    const int copied = freckles(anywhere);
+    const int kept = freckles(FillOptions());
+    // About 75 freckled pixels come in when the fill may copy from anywhere,
+    // about 10 (stray ones from the face's outline) when it may not.
+    ASSERT_GE(copied, 40) << "the scene no longer tempts a fill to copy the face";
+    EXPECT_LE(kept, 20) << "a piece of the face was copied into the hole";
 }
 
 TEST(BuiltinFillModel, IsRepeatableAndIndependentOfThreadCount)
