@@ -205,6 +205,7 @@ bool setOption(const std::string& assignment, FillOptions& o = g_options)
     else if (key == "seamCorrection") o.seamCorrection = v != 0;
     else if (key == "minMargin") o.minMargin = int(v);
     else if (key == "rimRegions") o.rimRegions = float(v);
+    else if (key == "seed") o.seed = std::uint64_t(v);
     else if (key == "rimRegionsLike") o.rimRegionsLike = float(v);
     else if (key == "rimSigma") o.lowFrequency.rimSigma = float(v);
     else if (key == "lowGhost") o.lowFrequency.ghost = float(v);

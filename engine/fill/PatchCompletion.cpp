@@ -197,9 +197,9 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
     // Sources from the regions that continue into the hole; if too little of
     // the picture is left that way (the regions are no guide then) or a level
     // would have nothing to copy, from anywhere.
-    cv::Mat allowed;
+    cv::Mat allowed, things;
     if (options.rimRegions > 0.f) {
-        allowed = RimRegions::find(bgr, hole, options.rimRegions, options.rimRegionsLike);
+        allowed = RimRegions::find(bgr, hole, options.rimRegions, options.rimRegionsLike, &things);
         if (cv::countNonZero(allowed) < cv::countNonZero(hole))
             allowed.release();
     }
@@ -208,6 +208,15 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
         if (!allowed.empty()) {
             cv::resize(allowed, levelAllowed, pyramid[l].hole.size(), 0, 0, cv::INTER_AREA);
             levelAllowed = levelAllowed >= 128;
+            // On the finest level a patch that only overlaps a thing left out
+            // still brings its edge along (each pixel takes its best patch's
+            // value). The coarser levels only lay out the fill; a margin there
+            // cost much of the texture next to what was left out.
+            if (l == 0) {
+                cv::Mat near;
+                cv::dilate(things, near, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * R + 1, 2 * R + 1)));
+                levelAllowed.setTo(0, near);
+            }
         }
         prepare(pyramid[l], options.confidenceBase, levelAllowed);
         if (!levelAllowed.empty() && pyramid[l].sources.empty())

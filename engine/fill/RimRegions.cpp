@@ -14,11 +14,18 @@ constexpr int kSegmentSide = 320;
 // A region touching the rim with fewer pixels than this is a stray pixel of
 // the hole's own outline, not something that continues into it.
 constexpr int kMinRimPixels = 3;
+// A region left out counts as a thing of its own from this share of the image
+// on; smaller ones are mostly bits of texture.
+constexpr double kThingShare = 0.01;
+// Mean channel sum below which a region is too dark to tell its hue.
+constexpr double kMinShadeSum = 90.0;
 
 }  // namespace
 
-cv::Mat RimRegions::find(const cv::Mat& bgr, const cv::Mat& hole, float scale, float like)
+cv::Mat RimRegions::find(const cv::Mat& bgr, const cv::Mat& hole, float scale, float like, cv::Mat* things)
 {
+    if (things)
+        *things = cv::Mat::zeros(bgr.size(), CV_8UC1);
     cv::Mat out = cv::Mat::zeros(bgr.size(), CV_8UC1);
     if (bgr.cols < 8 || bgr.rows < 8)
         return out;
@@ -41,17 +48,16 @@ cv::Mat RimRegions::find(const cv::Mat& bgr, const cv::Mat& hole, float scale, f
     // Per region: pixels on the rim (2 px outside the hole), and the mean
     // colour of its pixels outside the hole (the hole may still show the
     // thing being removed).
-    cv::Mat ring, lab;
+    cv::Mat ring;
     cv::dilate(hole, ring, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
     ring.setTo(0, hole);
-    cv::cvtColor(bgr, lab, cv::COLOR_BGR2Lab);
     std::vector<int> onRim(n, 0), count(n, 0);
     std::vector<cv::Vec3d> mean(n, cv::Vec3d(0, 0, 0));
     for (int y = 0; y < labels.rows; ++y) {
         const int* l = labels.ptr<int>(y);
         const uchar* h = hole.ptr<uchar>(y);
         const uchar* r = ring.ptr<uchar>(y);
-        const cv::Vec3b* c = lab.ptr<cv::Vec3b>(y);
+        const cv::Vec3b* c = bgr.ptr<cv::Vec3b>(y);
         for (int x = 0; x < labels.cols; ++x) {
             if (h[x])
                 continue;
@@ -69,14 +75,17 @@ cv::Mat RimRegions::find(const cv::Mat& bgr, const cv::Mat& hole, float scale, f
         keep[i] = onRim[i] >= kMinRimPixels;
     }
     // One step out from the rim regions, so that a region's neighbour does
-    // not pull in its own neighbours in turn.
+    // not pull in its own neighbours in turn. Shade scales all channels alike
+    // and keeps their proportions, which a face beside a wall of about its
+    // brightness does not share; near black the proportions are noise.
     std::vector<uchar> joins(n, 0);
     auto link = [&](size_t a, size_t b) {
         if (a == b || count[a] == 0 || count[b] == 0 || keep[a] == keep[b])
             return;
         if (keep[b])
             std::swap(a, b);
-        if (cv::norm(mean[a] - mean[b]) < double(like))
+        const double sa = mean[a][0] + mean[a][1] + mean[a][2], sb = mean[b][0] + mean[b][1] + mean[b][2];
+        if (sa >= kMinShadeSum && sb >= kMinShadeSum && cv::norm(mean[a] / sa - mean[b] / sb) < double(like))
             joins[b] = 1;
     };
     for (int y = 0; y + 1 < labels.rows; ++y) {
@@ -95,6 +104,16 @@ cv::Mat RimRegions::find(const cv::Mat& bgr, const cv::Mat& hole, float scale, f
         uchar* o = out.ptr<uchar>(y);
         for (int x = 0; x < labels.cols; ++x)
             o[x] = (!h[x] && keep[size_t(l[x])]) ? 255 : 0;
+    }
+    if (things) {
+        const double big = kThingShare * double(bgr.total());
+        for (int y = 0; y < labels.rows; ++y) {
+            const int* l = labels.ptr<int>(y);
+            const uchar* h = hole.ptr<uchar>(y);
+            uchar* t = things->ptr<uchar>(y);
+            for (int x = 0; x < labels.cols; ++x)
+                t[x] = (!h[x] && !keep[size_t(l[x])] && double(count[size_t(l[x])]) >= big) ? 255 : 0;
+        }
     }
     return out;
 }

@@ -1,14 +1,16 @@
 #pragma once
 // The parts of the picture that continue into a hole. The image is cut into
 // regions of like colour (graph-based segmentation); a region counts when it
-// reaches the hole's rim, or when it borders such a region and is close to it
-// in colour (the same surface split by shading). A fill copies from these
-// only: a face or a badge that nowhere meets the hole is not pieced into the
-// wall behind a removed object, though it may match a blend of the wall and
-// what stands next to it better than the wall does.
+// reaches the hole's rim, or when it borders such a region and has the same
+// hue at another brightness (the same surface in shade or in light). A fill
+// copies from these only: a face or a badge that nowhere meets the hole is not
+// pieced into the wall behind a removed object, though it may match a blend of
+// the wall and what stands next to it better than the wall does.
 // In: a BGR image (CV_8UC3) and a mask of its size (non-zero = hole). Out: a
 // CV_8UC1 mask, non-zero on the pixels of those regions outside the hole; all
-// zero when the image is too small to segment. No other failure.
+// zero when the image is too small to segment. things, if given: the pixels of
+// the larger regions left out (at least a hundredth of the image each), which
+// a patch should not even overlap. No other failure.
 
 #include <opencv2/core.hpp>
 
@@ -16,6 +18,7 @@ class RimRegions {
 public:
     // scale: the segmentation's threshold for the image at its own size
     // (larger, fewer and larger regions); like: the largest difference of
-    // mean colour (Euclidean, 8-bit Lab) at which a neighbour joins a rim region.
-    static cv::Mat find(const cv::Mat& bgr, const cv::Mat& hole, float scale, float like);
+    // chromaticity (each mean colour divided by its channel sum, Euclidean) at
+    // which a neighbour joins a rim region.
+    static cv::Mat find(const cv::Mat& bgr, const cv::Mat& hole, float scale, float like, cv::Mat* things = nullptr);
 };

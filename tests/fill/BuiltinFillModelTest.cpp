@@ -412,10 +412,9 @@ TEST(BuiltinFillModel, AThingThatDoesNotReachTheHoleIsNotPiecedIntoIt)
     anywhere.rimRegions = 0.f;
     const int copied = freckles(anywhere);
     const int kept = freckles(FillOptions());
-    // About 75 freckled pixels come in when the fill may copy from anywhere,
-    // about 10 (stray ones from the face's outline) when it may not.
+    // About 75 freckled pixels come in when the fill may copy from anywhere.
     ASSERT_GE(copied, 40) << "the scene no longer tempts a fill to copy the face";
-    EXPECT_LE(kept, 20) << "a piece of the face was copied into the hole";
+    EXPECT_LE(kept, 5) << "a piece of the face was copied into the hole";
 }
 
 TEST(BuiltinFillModel, IsRepeatableAndIndependentOfThreadCount)

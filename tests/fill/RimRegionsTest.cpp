@@ -10,8 +10,9 @@
 namespace {
 
 // A light wall over a dark table whose right end is a little lighter (a
-// region of its own, close in colour), a skin-coloured disc on the wall far
-// from the hole, and a hole that reaches down into the table. Seeded grain on
+// region of its own, of the same grey hue), a skin-coloured disc on the wall
+// (next to the wall, about as bright, of another hue) far from the hole, and
+// a hole that reaches down into the table. Seeded grain on
 // everything, as a photo has.
 struct Scene {
     cv::Mat bgr, hole;
@@ -41,8 +42,8 @@ TEST(RimRegions, KeepsWhatReachesTheHoleAndLeavesOutTheRest)
     struct Probe {
         const char* what;
         cv::Point at;
-        bool withNeighbours;     // like = 30
-        bool withoutNeighbours;  // like = 0
+        bool withNeighbours;     // of the same hue, joined
+        bool withoutNeighbours;  // none joined
     };
     const Probe probes[] = {
         {"wall around the hole", {40, 80}, true, true},
@@ -50,13 +51,16 @@ TEST(RimRegions, KeepsWhatReachesTheHoleAndLeavesOutTheRest)
         {"skin-coloured disc on the wall", {30, 30}, false, false},
         {"lighter strip beside the table", {175, 130}, true, false},
     };
-    const cv::Mat joined = RimRegions::find(s.bgr, s.hole, 1000.f, 30.f);
+    cv::Mat things;
+    const cv::Mat joined = RimRegions::find(s.bgr, s.hole, 1000.f, 0.02f, &things);
     const cv::Mat alone = RimRegions::find(s.bgr, s.hole, 1000.f, 0.f);
     ASSERT_EQ(joined.size(), s.bgr.size());
     ASSERT_EQ(joined.type(), CV_8UC1);
     for (const Probe& p : probes) {
         EXPECT_EQ(joined.at<uchar>(p.at) != 0, p.withNeighbours) << p.what;
         EXPECT_EQ(alone.at<uchar>(p.at) != 0, p.withoutNeighbours) << p.what;
+        // Everything here is large enough to count as a thing when left out.
+        EXPECT_EQ(things.at<uchar>(p.at) != 0, !p.withNeighbours) << p.what;
     }
     EXPECT_EQ(cv::countNonZero(joined & s.hole), 0) << "the hole is never a source";
 }
@@ -66,5 +70,5 @@ TEST(RimRegions, ATooSmallImageGivesNothing)
     const cv::Mat bgr(6, 6, CV_8UC3, cv::Scalar(100, 100, 100));
     cv::Mat hole = cv::Mat::zeros(bgr.size(), CV_8UC1);
     hole.at<uchar>(3, 3) = 255;
-    EXPECT_EQ(cv::countNonZero(RimRegions::find(bgr, hole, 1000.f, 30.f)), 0);
+    EXPECT_EQ(cv::countNonZero(RimRegions::find(bgr, hole, 1000.f, 0.02f)), 0);
 }
