@@ -70,8 +70,8 @@ struct FillOptions {
     // Sources only from the parts of the picture that reach the hole's rim
     // (regions of like colour, see RimRegions): rimRegions is the
     // segmentation's threshold (0 = sources from anywhere), rimRegionsLike how
-    // close in hue (chromaticity) a neighbouring region must be to count with them.
+    // close in hue (degrees) a neighbouring region must be to count with them.
     float rimRegions = 1000.f;
-    float rimRegionsLike = 0.02f;
+    float rimRegionsLike = 15.f;
     std::uint64_t seed = 0x5eed1e55u;
 };

@@ -4,6 +4,7 @@
 #include <opencv2/ximgproc/segmentation.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -17,8 +18,41 @@ constexpr int kMinRimPixels = 3;
 // A region left out counts as a thing of its own from this share of the image
 // on; smaller ones are mostly bits of texture.
 constexpr double kThingShare = 0.01;
-// Mean channel sum below which a region is too dark to tell its hue.
-constexpr double kMinShadeSum = 90.0;
+// Below this brightness (HSV value, 0..255) a region's hue is noise.
+constexpr double kMinValue = 30.0;
+// Saturation from which a colour's hue is reliable, and below which it is a grey.
+constexpr double kColourful = 0.25;
+constexpr double kGreyish = 0.12;
+// Two greys count as one surface in light and shade up to this brightness ratio.
+constexpr double kGreyShade = 1.3;
+
+// Hue (degrees), saturation (0..1) and value (0..255) of a mean BGR colour.
+cv::Vec3d hsv(const cv::Vec3d& bgr)
+{
+    const cv::Mat pixel(1, 1, CV_32FC3, cv::Scalar(bgr[0] / 255.0, bgr[1] / 255.0, bgr[2] / 255.0));
+    cv::Mat out;
+    cv::cvtColor(pixel, out, cv::COLOR_BGR2HSV);
+    const cv::Vec3f v = out.at<cv::Vec3f>(0, 0);
+    return {v[0], v[1], v[2] * 255.0};
+}
+
+// Whether b may be a of another brightness: light or shade keeps a colour's
+// hue; a grey has none, so two greys pass only when close in brightness.
+bool shadeOf(const cv::Vec3d& a, const cv::Vec3d& b, double maxHueDegrees)
+{
+    if (maxHueDegrees <= 0.0)
+        return false;
+    const cv::Vec3d ha = hsv(a), hb = hsv(b);
+    if (ha[2] < kMinValue || hb[2] < kMinValue)
+        return false;
+    if (ha[1] >= kColourful && hb[1] >= kColourful) {
+        const double dh = std::abs(ha[0] - hb[0]);
+        return std::min(dh, 360.0 - dh) < maxHueDegrees;
+    }
+    if (ha[1] < kGreyish && hb[1] < kGreyish)
+        return std::max(ha[2], hb[2]) <= kGreyShade * std::min(ha[2], hb[2]);
+    return false;
+}
 
 }  // namespace
 
@@ -75,17 +109,15 @@ cv::Mat RimRegions::find(const cv::Mat& bgr, const cv::Mat& hole, float scale, f
         keep[i] = onRim[i] >= kMinRimPixels;
     }
     // One step out from the rim regions, so that a region's neighbour does
-    // not pull in its own neighbours in turn. Shade scales all channels alike
-    // and keeps their proportions, which a face beside a wall of about its
-    // brightness does not share; near black the proportions are noise.
+    // not pull in its own neighbours in turn: a textured or shaded surface
+    // falls apart into several regions, not all of which touch the rim.
     std::vector<uchar> joins(n, 0);
     auto link = [&](size_t a, size_t b) {
         if (a == b || count[a] == 0 || count[b] == 0 || keep[a] == keep[b])
             return;
         if (keep[b])
             std::swap(a, b);
-        const double sa = mean[a][0] + mean[a][1] + mean[a][2], sb = mean[b][0] + mean[b][1] + mean[b][2];
-        if (sa >= kMinShadeSum && sb >= kMinShadeSum && cv::norm(mean[a] / sa - mean[b] / sb) < double(like))
+        if (shadeOf(mean[a], mean[b], double(like)))
             joins[b] = 1;
     };
     for (int y = 0; y + 1 < labels.rows; ++y) {

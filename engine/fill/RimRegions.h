@@ -1,8 +1,9 @@
 #pragma once
 // The parts of the picture that continue into a hole. The image is cut into
 // regions of like colour (graph-based segmentation); a region counts when it
-// reaches the hole's rim, or when it borders such a region and has the same
-// hue at another brightness (the same surface in shade or in light). A fill
+// reaches the hole's rim, or when it borders such a region and looks like the
+// same surface in other light: the same hue, or for greys nearly the same
+// brightness. A fill
 // copies from these only: a face or a badge that nowhere meets the hole is not
 // pieced into the wall behind a removed object, though it may match a blend of
 // the wall and what stands next to it better than the wall does.
@@ -17,8 +18,7 @@
 class RimRegions {
 public:
     // scale: the segmentation's threshold for the image at its own size
-    // (larger, fewer and larger regions); like: the largest difference of
-    // chromaticity (each mean colour divided by its channel sum, Euclidean) at
-    // which a neighbour joins a rim region.
+    // (larger, fewer and larger regions); like: the largest difference of hue
+    // in degrees at which a coloured neighbour joins a rim region (0: none joins).
     static cv::Mat find(const cv::Mat& bgr, const cv::Mat& hole, float scale, float like, cv::Mat* things = nullptr);
 };

@@ -52,7 +52,7 @@ TEST(RimRegions, KeepsWhatReachesTheHoleAndLeavesOutTheRest)
         {"lighter strip beside the table", {175, 130}, true, false},
     };
     cv::Mat things;
-    const cv::Mat joined = RimRegions::find(s.bgr, s.hole, 1000.f, 0.02f, &things);
+    const cv::Mat joined = RimRegions::find(s.bgr, s.hole, 1000.f, 15.f, &things);
     const cv::Mat alone = RimRegions::find(s.bgr, s.hole, 1000.f, 0.f);
     ASSERT_EQ(joined.size(), s.bgr.size());
     ASSERT_EQ(joined.type(), CV_8UC1);
@@ -70,5 +70,5 @@ TEST(RimRegions, ATooSmallImageGivesNothing)
     const cv::Mat bgr(6, 6, CV_8UC3, cv::Scalar(100, 100, 100));
     cv::Mat hole = cv::Mat::zeros(bgr.size(), CV_8UC1);
     hole.at<uchar>(3, 3) = 255;
-    EXPECT_EQ(cv::countNonZero(RimRegions::find(bgr, hole, 1000.f, 0.02f)), 0);
+    EXPECT_EQ(cv::countNonZero(RimRegions::find(bgr, hole, 1000.f, 15.f)), 0);
 }
