@@ -36,13 +36,11 @@ cv::Vec3d hsv(const cv::Vec3d& bgr)
     return {v[0], v[1], v[2] * 255.0};
 }
 
-// Whether b may be a of another brightness: light or shade keeps a colour's
-// hue; a grey has none, so two greys pass only when close in brightness.
-bool shadeOf(const cv::Vec3d& a, const cv::Vec3d& b, double maxHueDegrees)
+// Whether colour b may be colour a in other light (both as hue, saturation,
+// value): light or shade keeps a colour's hue; a grey has none, so two greys
+// pass only when close in brightness.
+bool shadeOf(const cv::Vec3d& ha, const cv::Vec3d& hb, double maxHueDegrees)
 {
-    if (maxHueDegrees <= 0.0)
-        return false;
-    const cv::Vec3d ha = hsv(a), hb = hsv(b);
     if (ha[2] < kMinValue || hb[2] < kMinValue)
         return false;
     if (ha[1] >= kColourful && hb[1] >= kColourful) {
@@ -86,7 +84,7 @@ cv::Mat RimRegions::find(const cv::Mat& bgr, const cv::Mat& hole, float scale, f
     cv::dilate(hole, ring, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
     ring.setTo(0, hole);
     std::vector<int> onRim(n, 0), count(n, 0);
-    std::vector<cv::Vec3d> mean(n, cv::Vec3d(0, 0, 0));
+    std::vector<cv::Vec3d> sum(n, cv::Vec3d(0, 0, 0));
     for (int y = 0; y < labels.rows; ++y) {
         const int* l = labels.ptr<int>(y);
         const uchar* h = hole.ptr<uchar>(y);
@@ -96,16 +94,17 @@ cv::Mat RimRegions::find(const cv::Mat& bgr, const cv::Mat& hole, float scale, f
             if (h[x])
                 continue;
             const size_t i = size_t(l[x]);
-            mean[i] += cv::Vec3d(c[x][0], c[x][1], c[x][2]);
+            sum[i] += cv::Vec3d(c[x][0], c[x][1], c[x][2]);
             ++count[i];
             if (r[x])
                 ++onRim[i];
         }
     }
     std::vector<uchar> keep(n, 0);
+    std::vector<cv::Vec3d> shade(n);
     for (size_t i = 0; i < n; ++i) {
         if (count[i] > 0)
-            mean[i] /= double(count[i]);
+            shade[i] = hsv(sum[i] / double(count[i]));
         keep[i] = onRim[i] >= kMinRimPixels;
     }
     // One step out from the rim regions, so that a region's neighbour does
@@ -113,11 +112,11 @@ cv::Mat RimRegions::find(const cv::Mat& bgr, const cv::Mat& hole, float scale, f
     // falls apart into several regions, not all of which touch the rim.
     std::vector<uchar> joins(n, 0);
     auto link = [&](size_t a, size_t b) {
-        if (a == b || count[a] == 0 || count[b] == 0 || keep[a] == keep[b])
+        if (like <= 0.f || a == b || count[a] == 0 || count[b] == 0 || keep[a] == keep[b])
             return;
         if (keep[b])
             std::swap(a, b);
-        if (shadeOf(mean[a], mean[b], double(like)))
+        if (shadeOf(shade[a], shade[b], double(like)))
             joins[b] = 1;
     };
     for (int y = 0; y + 1 < labels.rows; ++y) {
@@ -130,21 +129,17 @@ cv::Mat RimRegions::find(const cv::Mat& bgr, const cv::Mat& hole, float scale, f
     }
     for (size_t i = 0; i < n; ++i)
         keep[i] |= joins[i];
+    const double big = kThingShare * double(bgr.total());
     for (int y = 0; y < labels.rows; ++y) {
         const int* l = labels.ptr<int>(y);
         const uchar* h = hole.ptr<uchar>(y);
         uchar* o = out.ptr<uchar>(y);
-        for (int x = 0; x < labels.cols; ++x)
-            o[x] = (!h[x] && keep[size_t(l[x])]) ? 255 : 0;
-    }
-    if (things) {
-        const double big = kThingShare * double(bgr.total());
-        for (int y = 0; y < labels.rows; ++y) {
-            const int* l = labels.ptr<int>(y);
-            const uchar* h = hole.ptr<uchar>(y);
-            uchar* t = things->ptr<uchar>(y);
-            for (int x = 0; x < labels.cols; ++x)
-                t[x] = (!h[x] && !keep[size_t(l[x])] && double(count[size_t(l[x])]) >= big) ? 255 : 0;
+        uchar* t = things ? things->ptr<uchar>(y) : nullptr;
+        for (int x = 0; x < labels.cols; ++x) {
+            const size_t i = size_t(l[x]);
+            o[x] = (!h[x] && keep[i]) ? 255 : 0;
+            if (t)
+                t[x] = (!h[x] && !keep[i] && double(count[i]) >= big) ? 255 : 0;
         }
     }
     return out;

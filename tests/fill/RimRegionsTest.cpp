@@ -12,8 +12,8 @@ namespace {
 // A light wall over a dark table whose right end is a little lighter (a
 // region of its own, of the same grey hue), a skin-coloured disc on the wall
 // (next to the wall, about as bright, of another hue) far from the hole, and
-// a hole that reaches down into the table. Seeded grain on
-// everything, as a photo has.
+// a hole that reaches down into the table. Seeded grain on everything, as a
+// photo has.
 struct Scene {
     cv::Mat bgr, hole;
 };
