@@ -16,4 +16,11 @@ struct FillLevel {
     cv::Mat confidence;                // CV_32F; 1 on known pixels, falling off inside the hole
     cv::Mat texture;                   // CV_32FC2; mean |dL/dx|, |dL/dy| over a patch, kept current by PatchCompletion
     float sizeRef = 1.f;               // the hole's bounding-box side here; scales the distance penalty
+
+    // From lab and hole: the valid sources (limited to allowed where given,
+    // CV_8UC1), the confidence and sizeRef.
+    void prepare(float confidenceBase, const cv::Mat& allowed);
+    // Local gradient energy of the lightness, averaged over a patch; inside the
+    // hole it follows the current estimate, so call it after every change there.
+    void updateTexture();
 };

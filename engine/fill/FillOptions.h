@@ -73,5 +73,13 @@ struct FillOptions {
     // close in hue (degrees) a neighbouring region must be to count with them.
     float rimRegions = 1000.f;
     float rimRegionsLike = 15.f;
+    // A piece of the finished fill copied from one of those regions that does
+    // not meet it at the hole's edge, holds less than looseShare of it and
+    // stands out from the fill around it by looseContrast (Lab distance) is
+    // filled again from the regions around it (see LooseFragments); 0 = never.
+    float looseShare = 0.5f;
+    float looseContrast = 20.f;
+    // ... as long as such pieces make up at most this share of the hole.
+    float looseMost = 0.15f;
     std::uint64_t seed = 0x5eed1e55u;
 };

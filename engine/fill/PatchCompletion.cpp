@@ -4,6 +4,7 @@
 #include "engine/fill/FillLevel.h"
 #include "engine/fill/GradientBlender.h"
 #include "engine/fill/LineContinuation.h"
+#include "engine/fill/LooseFragments.h"
 #include "engine/fill/LowFrequencyBlend.h"
 #include "engine/fill/OnionPeel.h"
 #include "engine/fill/PatchField.h"
@@ -62,47 +63,6 @@ void halve(const cv::Mat& lab, const cv::Mat& hole, cv::Mat& labOut, cv::Mat& ho
     cv::Mat(hole == 0).convertTo(known, CV_32F, 1.0 / 255.0);
     halveWeighted(lab, known, labOut, share);
     holeOut = share < 1.f;
-}
-
-void prepare(FillLevel& level, float confidenceBase, const cv::Mat& allowed)
-{
-    const cv::Mat known = level.hole == 0;
-    cv::erode(known, level.validSource, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * R + 1, 2 * R + 1)),
-              cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
-    if (!allowed.empty())
-        level.validSource &= allowed;
-    level.sources.clear();
-    for (int y = R; y < level.validSource.rows - R; ++y) {
-        const uchar* v = level.validSource.ptr<uchar>(y);
-        for (int x = R; x < level.validSource.cols - R; ++x)
-            if (v[x])
-                level.sources.emplace_back(x, y);
-    }
-    cv::Mat dist;
-    cv::distanceTransform(level.hole, dist, cv::DIST_L2, 3);
-    level.confidence.create(dist.size(), CV_32F);
-    const float k = -std::log(std::max(1.0001f, confidenceBase));
-    for (int y = 0; y < dist.rows; ++y) {
-        const float* d = dist.ptr<float>(y);
-        float* c = level.confidence.ptr<float>(y);
-        for (int x = 0; x < dist.cols; ++x)
-            c[x] = std::exp(k * d[x]);
-    }
-    const cv::Rect box = cv::boundingRect(level.hole);
-    level.sizeRef = float(std::max(box.width, box.height));
-}
-
-// Local gradient energy of the lightness, averaged over a patch; inside the
-// hole it follows the current estimate, so call it after every change there.
-void updateTexture(FillLevel& level)
-{
-    cv::Mat lightness, gx, gy;
-    cv::extractChannel(level.lab, lightness, 0);
-    cv::Sobel(lightness, gx, CV_32F, 1, 0, 1);
-    cv::Sobel(lightness, gy, CV_32F, 0, 1, 1);
-    cv::Mat g;
-    cv::merge(std::vector<cv::Mat>{cv::abs(gx), cv::abs(gy)}, g);
-    cv::blur(g, level.texture, cv::Size(2 * R + 1, 2 * R + 1), cv::Point(-1, -1), cv::BORDER_REFLECT);
 }
 
 // Blends the rim's colour layout into the fill's low frequencies. Where the
@@ -197,9 +157,9 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
     // Sources from the regions that continue into the hole; if too little of
     // the picture is left that way (the regions are no guide then) or a level
     // would have nothing to copy, from anywhere.
-    cv::Mat allowed, things;
+    cv::Mat allowed, things, regions;
     if (options.rimRegions > 0.f) {
-        allowed = RimRegions::find(bgr, hole, options.rimRegions, options.rimRegionsLike, &things);
+        allowed = RimRegions::find(bgr, hole, options.rimRegions, options.rimRegionsLike, &things, &regions);
         if (cv::countNonZero(allowed) < cv::countNonZero(hole))
             allowed.release();
     }
@@ -218,10 +178,10 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
                 levelAllowed.setTo(0, near);
             }
         }
-        prepare(pyramid[l], options.confidenceBase, levelAllowed);
+        pyramid[l].prepare(options.confidenceBase, levelAllowed);
         if (!levelAllowed.empty() && pyramid[l].sources.empty())
-            prepare(pyramid[l], options.confidenceBase, cv::Mat());
-        updateTexture(pyramid[l]);
+            pyramid[l].prepare(options.confidenceBase, cv::Mat());
+        pyramid[l].updateTexture();
     }
     std::vector<DrawnLines> drawn;
     if (lines > 0 && options.pinLines) {
@@ -266,7 +226,7 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
             } else {
                 seeds = OnionPeel::fill(level, options.distancePenalty, levelSeed(options.seed, l, -1));
             }
-            updateTexture(level);
+            level.updateTexture();
             next->initFromMap(seeds, levelSeed(options.seed, l, -2));
         } else {
             next->initFromCoarser(*field, levelSeed(options.seed, l, -2));
@@ -275,7 +235,7 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
             const auto initMode = options.bestPatchFine ? PatchVoter::Mode::Best : PatchVoter::Mode::Uniform;
             PatchVoter::vote(*next, initMode, level.hole, level.lab, level.lab);
             pin(l);
-            updateTexture(level);
+            level.updateTexture();
             next->recomputeCosts();
         }
         field = std::move(next);
@@ -288,7 +248,7 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
             PatchVoter::vote(*field, best ? PatchVoter::Mode::Best : PatchVoter::Mode::Weighted,
                              level.hole, level.lab, level.lab, options.voteSharpness);
             pin(l);
-            updateTexture(level);
+            level.updateTexture();
             field->recomputeCosts();
         }
     }
@@ -297,7 +257,14 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
     const PatchVoter::Mode finalMode = options.bestPatchFinal ? PatchVoter::Mode::Best : PatchVoter::Mode::Weighted;
     // Each pixel's best source: the final vote when it takes the best patch,
     // and the gradients of the rebuild below.
-    const cv::Mat bestSources = PatchVoter::bestSources(*field, hole);
+    cv::Mat bestSources = PatchVoter::bestSources(*field, hole);
+    // Pieces of something else set down loose in the fill are filled again
+    // from what lies around them; a weighted vote has no single source to mend.
+    if (finalMode == PatchVoter::Mode::Best && options.looseShare > 0.f && !regions.empty()) {
+        const cv::Mat pieces = LooseFragments::find(bestSources, hole, regions, pyramid[0].lab, options.looseShare,
+                                                    options.looseContrast);
+        LooseFragments::refill(pyramid[0], regions, pieces, bestSources, options, levelSeed(options.seed, 0, -3));
+    }
     if (finalMode == PatchVoter::Mode::Best)
         PatchVoter::copySources(bestSources, bgr, out);
     else

@@ -54,11 +54,14 @@ bool shadeOf(const cv::Vec3d& ha, const cv::Vec3d& hb, double maxHueDegrees)
 
 }  // namespace
 
-cv::Mat RimRegions::find(const cv::Mat& bgr, const cv::Mat& hole, float scale, float like, cv::Mat* things)
+cv::Mat RimRegions::find(const cv::Mat& bgr, const cv::Mat& hole, float scale, float like, cv::Mat* things,
+                         cv::Mat* labelsOut)
 {
     if (things)
         *things = cv::Mat::zeros(bgr.size(), CV_8UC1);
     cv::Mat out = cv::Mat::zeros(bgr.size(), CV_8UC1);
+    if (labelsOut)
+        labelsOut->release();
     if (bgr.cols < 8 || bgr.rows < 8)
         return out;
     const double shrink = std::min(1.0, double(kSegmentSide) / std::max(bgr.cols, bgr.rows));
@@ -142,5 +145,7 @@ cv::Mat RimRegions::find(const cv::Mat& bgr, const cv::Mat& hole, float scale, f
                 t[x] = (!h[x] && !keep[i] && double(count[i]) >= big) ? 255 : 0;
         }
     }
+    if (labelsOut)
+        *labelsOut = labels;
     return out;
 }

@@ -11,7 +11,8 @@
 // CV_8UC1 mask, non-zero on the pixels of those regions outside the hole; all
 // zero when the image is too small to segment. things, if given: the pixels of
 // the larger regions left out (at least a hundredth of the image each), which
-// a patch should not even overlap. No other failure.
+// a patch should not even overlap. labels, if given: the regions themselves
+// (CV_32S, one number per region, at the image's size). No other failure.
 
 #include <opencv2/core.hpp>
 
@@ -20,5 +21,6 @@ public:
     // scale: the segmentation's threshold for the image at its own size
     // (larger, fewer and larger regions); like: the largest difference of hue
     // in degrees at which a coloured neighbour joins a rim region (0: none joins).
-    static cv::Mat find(const cv::Mat& bgr, const cv::Mat& hole, float scale, float like, cv::Mat* things = nullptr);
+    static cv::Mat find(const cv::Mat& bgr, const cv::Mat& hole, float scale, float like, cv::Mat* things = nullptr,
+                        cv::Mat* labels = nullptr);
 };

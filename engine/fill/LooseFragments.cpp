@@ -1,0 +1,237 @@
+#include "engine/fill/LooseFragments.h"
+
+#include "engine/fill/OnionPeel.h"
+#include "engine/fill/PatchField.h"
+#include "engine/fill/PatchVoter.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A region supplying at least this share of what lies around the loose pieces
+// is a source for filling them again.
+constexpr double kAroundShare = 0.05;
+
+struct Piece {
+    int region = -1;
+    int size = 0;
+    bool meetsOwn = false;
+    cv::Vec3d sum{0, 0, 0};  // Lab of its pixels
+};
+
+int root(std::vector<int>& parent, int i)
+{
+    while (parent[size_t(i)] != i)
+        i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+    return i;
+}
+
+}  // namespace
+
+cv::Mat LooseFragments::find(const cv::Mat& sourceMap, const cv::Mat& hole, const cv::Mat& labels, const cv::Mat& lab,
+                             double maxShare, double minContrast)
+{
+    const int w = hole.cols, h = hole.rows;
+    cv::Mat out(hole.size(), CV_32S, cv::Scalar(-1));
+    // Which region each hole pixel was copied from, and what it looks like.
+    cv::Mat from(hole.size(), CV_32S, cv::Scalar(-1));
+    cv::Mat shown = lab.clone();
+    for (int y = 0; y < h; ++y) {
+        const uchar* hr = hole.ptr<uchar>(y);
+        const cv::Vec2i* s = sourceMap.ptr<cv::Vec2i>(y);
+        for (int x = 0; x < w; ++x) {
+            if (!hr[x] || s[x][0] < 0)
+                continue;
+            from.at<int>(y, x) = labels.at<int>(s[x][1], s[x][0]);
+            shown.at<cv::Vec3b>(y, x) = lab.at<cv::Vec3b>(s[x][1], s[x][0]);
+        }
+    }
+    double maxLabel = 0;
+    cv::minMaxLoc(labels, nullptr, &maxLabel);
+    std::vector<int> area(size_t(maxLabel) + 1, 0);
+    for (int y = 0; y < h; ++y) {
+        const uchar* hr = hole.ptr<uchar>(y);
+        const int* l = labels.ptr<int>(y);
+        for (int x = 0; x < w; ++x)
+            if (!hr[x])
+                ++area[size_t(l[x])];
+    }
+    auto inside = [&](cv::Point n) { return n.x >= 0 && n.y >= 0 && n.x < w && n.y < h; };
+
+    // Connected pieces of one source region (4-neighbours), flooded by hand:
+    // the regions are too many for a pass of connectedComponents each.
+    cv::Mat piece(hole.size(), CV_32S, cv::Scalar(-1));
+    std::vector<Piece> pieces;
+    std::vector<cv::Point> stack;
+    static const int kDx[4] = {1, -1, 0, 0}, kDy[4] = {0, 0, 1, -1};
+    for (int y0 = 0; y0 < h; ++y0) {
+        for (int x0 = 0; x0 < w; ++x0) {
+            const int r = from.at<int>(y0, x0);
+            if (r < 0 || piece.at<int>(y0, x0) >= 0)
+                continue;
+            const int id = int(pieces.size());
+            pieces.push_back({});
+            Piece& p = pieces.back();
+            p.region = r;
+            stack.assign(1, cv::Point(x0, y0));
+            piece.at<int>(y0, x0) = id;
+            while (!stack.empty()) {
+                const cv::Point q = stack.back();
+                stack.pop_back();
+                ++p.size;
+                const cv::Vec3b c = shown.at<cv::Vec3b>(q);
+                p.sum += cv::Vec3d(c[0], c[1], c[2]);
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const cv::Point n(q.x + dx, q.y + dy);
+                        if (inside(n) && !hole.at<uchar>(n) && labels.at<int>(n) == r)
+                            p.meetsOwn = true;
+                    }
+                for (int k = 0; k < 4; ++k) {
+                    const cv::Point n(q.x + kDx[k], q.y + kDy[k]);
+                    if (!inside(n) || piece.at<int>(n) >= 0 || from.at<int>(n) != r)
+                        continue;
+                    piece.at<int>(n) = id;
+                    stack.push_back(n);
+                }
+            }
+        }
+    }
+
+    // Suspects: pieces that neither meet their region nor copy most of it.
+    // Suspects side by side (crumbs of a suit that fell apart into several
+    // regions) are judged against what lies around the whole group, or each
+    // would pass for the colour of its neighbours.
+    std::vector<uchar> suspect(pieces.size(), 0);
+    for (size_t i = 0; i < pieces.size(); ++i)
+        suspect[i] = !pieces[i].meetsOwn
+                  && double(pieces[i].size) < maxShare * double(area[size_t(pieces[i].region)]);
+    std::vector<int> group(pieces.size());
+    for (size_t i = 0; i < group.size(); ++i)
+        group[i] = int(i);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int a = piece.at<int>(y, x);
+            if (a < 0 || !suspect[size_t(a)])
+                continue;
+            for (const cv::Point n : {cv::Point(x + 1, y), cv::Point(x, y + 1)}) {
+                const int b = inside(n) ? piece.at<int>(n) : -1;
+                if (b >= 0 && b != a && suspect[size_t(b)])
+                    group[size_t(root(group, a))] = root(group, b);
+            }
+        }
+    std::vector<cv::Vec3d> around(pieces.size(), cv::Vec3d(0, 0, 0));
+    std::vector<int> aroundCount(pieces.size(), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int a = piece.at<int>(y, x);
+            if (a < 0 || !suspect[size_t(a)])
+                continue;
+            const size_t g = size_t(root(group, a));
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const cv::Point n(x + dx, y + dy);
+                    if (!inside(n))
+                        continue;
+                    const int b = piece.at<int>(n);
+                    if (hole.at<uchar>(n) && (b < 0 || suspect[size_t(b)]))
+                        continue;
+                    const cv::Vec3b c = shown.at<cv::Vec3b>(n);
+                    around[g] += cv::Vec3d(c[0], c[1], c[2]);
+                    ++aroundCount[g];
+                }
+        }
+
+    std::vector<uchar> loose(pieces.size(), 0);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const size_t g = size_t(root(group, int(i)));
+        if (!suspect[i] || aroundCount[g] == 0)
+            continue;
+        const cv::Vec3d d = pieces[i].sum / double(pieces[i].size) - around[g] / double(aroundCount[g]);
+        loose[i] = std::sqrt(d.dot(d)) >= minContrast;
+    }
+    for (int y = 0; y < h; ++y) {
+        const int* pr = piece.ptr<int>(y);
+        const int* fr = from.ptr<int>(y);
+        int* o = out.ptr<int>(y);
+        for (int x = 0; x < w; ++x)
+            if (pr[x] >= 0 && loose[size_t(pr[x])])
+                o[x] = fr[x];
+    }
+    return out;
+}
+
+int LooseFragments::refill(const FillLevel& finest, const cv::Mat& labels, const cv::Mat& pieces, cv::Mat& sourceMap,
+                           const FillOptions& options, std::uint64_t seed)
+{
+    const cv::Mat loose = pieces >= 0;
+    const int count = cv::countNonZero(loose);
+    // Many loose pieces mean the regions do not describe what fills the hole
+    // (a texture of many colours, a subject cut in pieces); refilling that
+    // much on the finest level alone only makes a finer patchwork.
+    if (count == 0 || double(count) > options.looseMost * double(cv::countNonZero(finest.hole)))
+        return 0;
+    // Per region: its pixels in pieces, and the pixels around pieces it supplied.
+    std::map<int, std::pair<int, int>> tally;
+    cv::Mat around;
+    cv::dilate(loose, around, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+    around.setTo(0, loose);
+    for (int y = 0; y < pieces.rows; ++y)
+        for (int x = 0; x < pieces.cols; ++x) {
+            if (loose.at<uchar>(y, x)) {
+                ++tally[pieces.at<int>(y, x)].first;
+            } else if (around.at<uchar>(y, x)) {
+                const cv::Vec2i s = sourceMap.at<cv::Vec2i>(y, x);
+                const cv::Point at = (finest.hole.at<uchar>(y, x) && s[0] >= 0) ? cv::Point(s[0], s[1]) : cv::Point(x, y);
+                ++tally[labels.at<int>(at)].second;
+            }
+        }
+    // Sources from what lies around the pieces: the wall and the table a
+    // crumb of suit fell between, not another part of the suit.
+    int aroundTotal = 0;
+    for (const auto& [region, counts] : tally)
+        aroundTotal += counts.second;
+    cv::Mat keep = cv::Mat::zeros(labels.size(), CV_8UC1);
+    for (const auto& [region, counts] : tally)
+        if (counts.second >= kAroundShare * aroundTotal && counts.first <= 2 * counts.second)
+            keep.setTo(255, labels == region);
+    cv::Mat allowed = finest.validSource & keep;
+
+    // Sources near the pieces only, as for the fill itself.
+    const cv::Rect box = cv::boundingRect(loose);
+    const int margin = std::max({box.width, box.height, options.minMargin});
+    const cv::Rect view = cv::Rect(box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin)
+                        & cv::Rect(cv::Point(0, 0), pieces.size());
+    FillLevel work;
+    cv::Mat filled = finest.lab.clone();
+    PatchVoter::copySources(sourceMap, finest.lab, filled);
+    work.lab = filled(view);
+    work.hole = loose(view);
+    work.prepare(options.confidenceBase, allowed(view));
+    if (work.sources.empty())
+        return 0;
+    work.sizeRef = finest.sizeRef;
+    work.updateTexture();
+    const cv::Mat seeds = OnionPeel::fill(work, options.distancePenalty, seed);
+    work.updateTexture();
+    PatchField field(work, options.distancePenalty, options.textureWeight, options.reusePenalty);
+    field.initFromMap(seeds, seed + 1);
+    for (int round = 0; round < options.middleRounds; ++round) {
+        field.search(options.searchSweeps, seed + 2 + std::uint64_t(round), false);
+        PatchVoter::vote(field, PatchVoter::Mode::Best, work.hole, work.lab, work.lab);
+        work.updateTexture();
+        field.recomputeCosts();
+    }
+    field.search(options.searchSweeps, seed + 99, false);
+    cv::Mat found = PatchVoter::bestSources(field, work.hole);
+    found += cv::Scalar(view.x, view.y);
+    found.copyTo(sourceMap(view), work.hole);
+    return count;
+}
+

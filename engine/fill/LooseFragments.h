@@ -1,0 +1,42 @@
+#pragma once
+// Pieces of a thing cut loose in a finished fill. Every hole pixel names the
+// known pixel it copies (a source map), and the regions of like colour tell
+// which thing that is. A connected piece of the fill copied from one region
+// that nowhere meets that same region across the hole's edge, and holds only a
+// small part of it, is a piece cut out of something and set down elsewhere: a
+// crumb of a suit on the wall beside it, a patch of roof in the sky. A region
+// copied (nearly) whole is texture (a brick, a bird); a piece that meets its
+// own region at the edge continues it. Either stays.
+// find: in, a source map (CV_32SC2, x < 0 = none), the hole (CV_8UC1), the
+// region labels (CV_32S) and the image in Lab (CV_8UC3), all of one size; out, a CV_32S map holding, on the
+// pixels of each loose piece, the region it was copied from, and -1 elsewhere.
+// refill: fills those pixels again on the finest level, the fill around them
+// counted as known, from the regions that lie around them (the wall and the
+// table a crumb of suit fell between, not another part of the suit), and
+// writes the new sources into the source map; returns how many pixels it
+// refilled. It leaves the fill alone when the pieces are more than
+// FillOptions::looseMost of the hole: the regions do not describe what fills
+// it then, and a fill on the finest level alone would only make a finer
+// patchwork.
+// No failure modes: where nothing is loose, the map is all -1 and refill
+// changes nothing.
+
+#include "engine/fill/FillLevel.h"
+#include "engine/fill/FillOptions.h"
+
+#include <opencv2/core.hpp>
+
+#include <cstdint>
+
+class LooseFragments {
+public:
+    // maxShare: the largest part of its region a piece may hold and still be
+    // loose; minContrast: how far (Lab distance of mean colours) a piece must
+    // stand out from the fill around it to matter.
+    static cv::Mat find(const cv::Mat& sourceMap, const cv::Mat& hole, const cv::Mat& labels, const cv::Mat& lab,
+                        double maxShare, double minContrast);
+    // finest: the finest level (lab holds the known pixels, validSource the
+    // allowed sources); pieces: find's map; sourceMap: the fill's.
+    static int refill(const FillLevel& finest, const cv::Mat& labels, const cv::Mat& pieces, cv::Mat& sourceMap,
+                      const FillOptions& options, std::uint64_t seed);
+};

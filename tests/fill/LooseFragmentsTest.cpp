@@ -1,0 +1,135 @@
+// Which pieces of a finished fill count as cut loose from something else: a
+// piece of a thing set down in the wall does; a piece that continues its own
+// region across the hole's edge, a small region copied whole and a piece that
+// looks like the wall around it do not.
+#include "engine/fill/LooseFragments.h"
+
+#include "engine/fill/FillLevel.h"
+#include "engine/fill/FillOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A wall (region 0) with a hole in its middle, and beside the hole: two red
+// blocks far from it (1 and 2), a red strip that reaches its edge (3), a
+// brick of 3 x 3 pixels (4) and a patch of the wall a shade lighter (5).
+// Every hole pixel copies the wall until a case says otherwise.
+struct Scene {
+    cv::Mat lab, labels, hole, sources;
+
+    Scene()
+        : lab(48, 48, CV_8UC3, cv::Scalar(200, 128, 128)),
+          labels(48, 48, CV_32S, cv::Scalar(0)),
+          hole(48, 48, CV_8UC1, cv::Scalar(0)),
+          sources(48, 48, CV_32SC2, cv::Scalar(-1, -1))
+    {
+        hole(cv::Rect(14, 14, 28, 28)).setTo(255);
+        region(1, cv::Rect(2, 2, 8, 8), cv::Scalar(120, 180, 160));
+        region(2, cv::Rect(2, 30, 10, 10), cv::Scalar(125, 175, 160));
+        region(3, cv::Rect(8, 20, 6, 8), cv::Scalar(120, 180, 160));
+        region(4, cv::Rect(30, 2, 3, 3), cv::Scalar(90, 140, 150));
+        region(5, cv::Rect(20, 2, 6, 6), cv::Scalar(208, 128, 128));
+        sources.setTo(cv::Scalar(44, 44), hole);
+    }
+    void region(int id, cv::Rect r, cv::Scalar colour)
+    {
+        lab(r).setTo(colour);
+        labels(r).setTo(id);
+        corner[id] = r.tl();
+    }
+    // The fill copies `from`'s region into `where`, pixel for pixel.
+    void copy(cv::Rect where, int from)
+    {
+        for (int y = 0; y < where.height; ++y)
+            for (int x = 0; x < where.width; ++x)
+                sources.at<cv::Vec2i>(where.y + y, where.x + x) = cv::Vec2i(corner[from].x + x, corner[from].y + y);
+    }
+    cv::Point corner[6];
+};
+
+struct Case {
+    const char* what;
+    std::vector<std::pair<cv::Rect, int>> copies;  // later copies overwrite earlier ones
+    cv::Point probe;
+    int expected;  // the region reported at the probe, -1 = not loose
+};
+
+}  // namespace
+
+TEST(LooseFragments, ReportsOnlyPiecesCutOutOfSomethingElse)
+{
+    const Case cases[] = {
+        {"a piece of a red block set down in the wall", {{cv::Rect(24, 24, 4, 4), 1}}, {25, 25}, 1},
+        {"a piece of the strip that reaches the hole, beside it", {{cv::Rect(14, 20, 4, 4), 3}}, {15, 21}, -1},
+        {"the whole brick", {{cv::Rect(24, 24, 3, 3), 4}}, {25, 25}, -1},
+        {"a piece of the lighter wall", {{cv::Rect(24, 24, 4, 4), 5}}, {25, 25}, -1},
+        {"a crumb inside another crumb, judged by the wall around both",
+         {{cv::Rect(22, 22, 6, 6), 2}, {cv::Rect(24, 24, 2, 2), 1}}, {24, 24}, 1},
+        {"the outer crumb of those", {{cv::Rect(22, 22, 6, 6), 2}, {cv::Rect(24, 24, 2, 2), 1}}, {22, 22}, 2},
+        {"the wall around a loose piece", {{cv::Rect(24, 24, 4, 4), 1}}, {20, 20}, -1},
+    };
+    for (const Case& c : cases) {
+        Scene s;
+        for (const auto& [where, from] : c.copies)
+            s.copy(where, from);
+        const cv::Mat loose = LooseFragments::find(s.sources, s.hole, s.labels, s.lab, 0.5, 20.0);
+        ASSERT_EQ(loose.type(), CV_32S) << c.what;
+        EXPECT_EQ(loose.at<int>(c.probe), c.expected) << c.what;
+        EXPECT_EQ(cv::countNonZero(loose(cv::Rect(0, 0, 48, 14)) >= 0), 0) << c.what << ": outside the hole";
+    }
+}
+
+TEST(LooseFragments, NothingCopiedNothingLoose)
+{
+    Scene s;
+    s.sources.setTo(cv::Scalar(-1, -1));
+    const cv::Mat loose = LooseFragments::find(s.sources, s.hole, s.labels, s.lab, 0.5, 20.0);
+    EXPECT_EQ(cv::countNonZero(loose >= 0), 0);
+}
+
+// A crumb of a red block in the wall is filled again from the wall around it;
+// pieces that make up much of the hole are left as they are.
+TEST(LooseFragments, RefillsPiecesFromWhatLiesAroundThem)
+{
+    Scene s;
+    cv::Mat grain(s.lab.size(), CV_8UC3);
+    cv::RNG(7).fill(grain, cv::RNG::UNIFORM, cv::Scalar::all(0), cv::Scalar::all(6));
+    s.lab += grain;
+    FillLevel finest;
+    finest.lab = s.lab;
+    finest.hole = s.hole;
+    finest.prepare(FillOptions().confidenceBase, cv::Mat());
+
+    struct Refill {
+        const char* what;
+        cv::Rect piece;
+        int expected;  // pixels refilled
+    };
+    const Refill cases[] = {
+        {"a crumb", cv::Rect(24, 24, 4, 4), 16},
+        {"pieces making up a quarter of the hole", cv::Rect(16, 16, 14, 14), 0},
+    };
+    for (const Refill& c : cases) {
+        Scene scene;
+        scene.copy(c.piece, 1);
+        cv::Mat pieces(s.hole.size(), CV_32S, cv::Scalar(-1));
+        pieces(c.piece).setTo(1);
+        cv::Mat sources = scene.sources.clone();
+        EXPECT_EQ(LooseFragments::refill(finest, s.labels, pieces, sources, FillOptions(), 1), c.expected) << c.what;
+        for (int y = 0; y < s.hole.rows; ++y)
+            for (int x = 0; x < s.hole.cols; ++x) {
+                const cv::Vec2i was = scene.sources.at<cv::Vec2i>(y, x), now = sources.at<cv::Vec2i>(y, x);
+                if (c.expected == 0 || !c.piece.contains(cv::Point(x, y))) {
+                    ASSERT_EQ(now, was) << c.what << " at " << x << "," << y;
+                } else {
+                    ASSERT_GE(now[0], 0) << c.what;
+                    EXPECT_EQ(s.hole.at<uchar>(now[1], now[0]), 0) << c.what << ": copies a known pixel";
+                    EXPECT_EQ(s.labels.at<int>(now[1], now[0]), 0) << c.what << ": from the wall at " << x << "," << y;
+                }
+            }
+    }
+}
