@@ -17,6 +17,9 @@ namespace {
 // A region supplying at least this share of what lies around the loose pieces
 // is a source for filling them again.
 constexpr double kAroundShare = 0.05;
+// ... and counts as lying around a group of pieces, when judging them, from
+// this share on; less is a stray pixel of its outline.
+constexpr double kMinAroundShare = 0.1;
 
 struct Piece {
     int region = -1;
@@ -126,7 +129,15 @@ cv::Mat LooseFragments::find(const cv::Mat& sourceMap, const cv::Mat& hole, cons
                     group[size_t(root(group, a))] = root(group, b);
             }
         }
-    std::vector<cv::Vec3d> around(pieces.size(), cv::Vec3d(0, 0, 0));
+    // What lies around each group, region by region: a piece is loose only
+    // when it is unlike each of them. A crumb of grey between a white wall and
+    // a black table is unlike both, though not unlike their mean; the bricks
+    // inside a tower's outline are like the outline.
+    struct Around {
+        cv::Vec3d sum{0, 0, 0};
+        int count = 0;
+    };
+    std::vector<std::map<int, Around>> around(pieces.size());
     std::vector<int> aroundCount(pieces.size(), 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -143,7 +154,9 @@ cv::Mat LooseFragments::find(const cv::Mat& sourceMap, const cv::Mat& hole, cons
                     if (hole.at<uchar>(n) && (b < 0 || suspect[size_t(b)]))
                         continue;
                     const cv::Vec3b c = shown.at<cv::Vec3b>(n);
-                    around[g] += cv::Vec3d(c[0], c[1], c[2]);
+                    Around& r = around[g][hole.at<uchar>(n) ? from.at<int>(n) : labels.at<int>(n)];
+                    r.sum += cv::Vec3d(c[0], c[1], c[2]);
+                    ++r.count;
                     ++aroundCount[g];
                 }
         }
@@ -153,8 +166,17 @@ cv::Mat LooseFragments::find(const cv::Mat& sourceMap, const cv::Mat& hole, cons
         const size_t g = size_t(root(group, int(i)));
         if (!suspect[i] || aroundCount[g] == 0)
             continue;
-        const cv::Vec3d d = pieces[i].sum / double(pieces[i].size) - around[g] / double(aroundCount[g]);
-        loose[i] = std::sqrt(d.dot(d)) >= minContrast;
+        const cv::Vec3d mean = pieces[i].sum / double(pieces[i].size);
+        double nearest = -1;
+        for (const auto& [region, r] : around[g]) {
+            if (r.count < kMinAroundShare * aroundCount[g])
+                continue;
+            const cv::Vec3d d = mean - r.sum / double(r.count);
+            const double distance = std::sqrt(d.dot(d));
+            if (nearest < 0 || distance < nearest)
+                nearest = distance;
+        }
+        loose[i] = nearest >= minContrast;
     }
     for (int y = 0; y < h; ++y) {
         const int* pr = piece.ptr<int>(y);
@@ -203,9 +225,9 @@ int LooseFragments::refill(const FillLevel& finest, const cv::Mat& labels, const
             keep.setTo(255, labels == region);
     cv::Mat allowed = finest.validSource & keep;
 
-    // Sources near the pieces only, as for the fill itself.
+    // Sources close by: what fills the pieces is what lies around them.
     const cv::Rect box = cv::boundingRect(loose);
-    const int margin = std::max({box.width, box.height, options.minMargin});
+    const int margin = options.minMargin;
     const cv::Rect view = cv::Rect(box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin)
                         & cv::Rect(cv::Point(0, 0), pieces.size());
     FillLevel work;

@@ -14,9 +14,10 @@
 
 namespace {
 
-// A wall (region 0) with a hole in its middle, and beside the hole: two red
-// blocks far from it (1 and 2), a red strip that reaches its edge (3), a
-// brick of 3 x 3 pixels (4) and a patch of the wall a shade lighter (5).
+// A light wall (region 0) with a hole in its middle, and beside the hole: two
+// red blocks far from it (1 and 2), a red strip that reaches its edge (3), a
+// brick of 3 x 3 pixels (4), a patch of the wall a shade lighter (5), a black
+// table along the bottom that reaches the hole (6) and a grey block (7).
 // Every hole pixel copies the wall until a case says otherwise.
 struct Scene {
     cv::Mat lab, labels, hole, sources;
@@ -33,7 +34,9 @@ struct Scene {
         region(3, cv::Rect(8, 20, 6, 8), cv::Scalar(120, 180, 160));
         region(4, cv::Rect(30, 2, 3, 3), cv::Scalar(90, 140, 150));
         region(5, cv::Rect(20, 2, 6, 6), cv::Scalar(208, 128, 128));
-        sources.setTo(cv::Scalar(44, 44), hole);
+        region(6, cv::Rect(0, 42, 48, 6), cv::Scalar(20, 128, 128));
+        region(7, cv::Rect(36, 2, 10, 10), cv::Scalar(110, 128, 128));
+        sources.setTo(cv::Scalar(44, 20), hole);
     }
     void region(int id, cv::Rect r, cv::Scalar colour)
     {
@@ -48,7 +51,7 @@ struct Scene {
             for (int x = 0; x < where.width; ++x)
                 sources.at<cv::Vec2i>(where.y + y, where.x + x) = cv::Vec2i(corner[from].x + x, corner[from].y + y);
     }
-    cv::Point corner[6];
+    cv::Point corner[8];
 };
 
 struct Case {
@@ -71,6 +74,10 @@ TEST(LooseFragments, ReportsOnlyPiecesCutOutOfSomethingElse)
          {{cv::Rect(22, 22, 6, 6), 2}, {cv::Rect(24, 24, 2, 2), 1}}, {24, 24}, 1},
         {"the outer crumb of those", {{cv::Rect(22, 22, 6, 6), 2}, {cv::Rect(24, 24, 2, 2), 1}}, {22, 22}, 2},
         {"the wall around a loose piece", {{cv::Rect(24, 24, 4, 4), 1}}, {20, 20}, -1},
+        {"a grey crumb where the table meets the wall, unlike both but like their mean",
+         {{cv::Rect(14, 36, 28, 6), 6}, {cv::Rect(24, 32, 4, 8), 7}}, {25, 33}, 7},
+        {"the table continued from its edge", {{cv::Rect(14, 36, 28, 6), 6}, {cv::Rect(24, 32, 4, 8), 7}},
+         {16, 40}, -1},
     };
     for (const Case& c : cases) {
         Scene s;
