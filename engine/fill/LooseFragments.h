@@ -7,9 +7,14 @@
 // crumb of a suit on the wall beside it, a patch of roof in the sky. A region
 // copied (nearly) whole is texture (a brick, a bird); a piece that meets its
 // own region at the edge continues it. Either stays.
+// A piece is judged against each region that lies around it (and around the
+// pieces it touches): it is loose only when it is unlike all of them, so a
+// grey crumb where a white wall meets a black table is, and the bricks inside
+// a tower's outline are not.
 // find: in, a source map (CV_32SC2, x < 0 = none), the hole (CV_8UC1), the
-// region labels (CV_32S) and the image in Lab (CV_8UC3), all of one size; out, a CV_32S map holding, on the
-// pixels of each loose piece, the region it was copied from, and -1 elsewhere.
+// region labels (CV_32S) and the image in Lab (CV_8UC3), all of one size;
+// out, a CV_32S map holding, on the pixels of each loose piece, the region it
+// was copied from, and -1 elsewhere.
 // refill: fills those pixels again on the finest level, the fill around them
 // counted as known, from the regions that lie around them (the wall and the
 // table a crumb of suit fell between, not another part of the suit), and
@@ -32,7 +37,7 @@ class LooseFragments {
 public:
     // maxShare: the largest part of its region a piece may hold and still be
     // loose; minContrast: how far (Lab distance of mean colours) a piece must
-    // stand out from the fill around it to matter.
+    // stand out from every region around it to matter.
     static cv::Mat find(const cv::Mat& sourceMap, const cv::Mat& hole, const cv::Mat& labels, const cv::Mat& lab,
                         double maxShare, double minContrast);
     // finest: the finest level (lab holds the known pixels, validSource the
