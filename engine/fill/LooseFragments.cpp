@@ -219,11 +219,18 @@ int LooseFragments::refill(const FillLevel& finest, const cv::Mat& labels, const
     int aroundTotal = 0;
     for (const auto& [region, counts] : tally)
         aroundTotal += counts.second;
-    cv::Mat keep = cv::Mat::zeros(labels.size(), CV_8UC1);
+    std::vector<int> kept;
     for (const auto& [region, counts] : tally)
         if (counts.second >= kAroundShare * aroundTotal && counts.first <= 2 * counts.second)
-            keep.setTo(255, labels == region);
-    cv::Mat allowed = finest.validSource & keep;
+            kept.push_back(region);  // ascending: the tally is ordered
+    cv::Mat allowed = finest.validSource.clone();
+    for (int y = 0; y < allowed.rows; ++y) {
+        uchar* a = allowed.ptr<uchar>(y);
+        const int* l = labels.ptr<int>(y);
+        for (int x = 0; x < allowed.cols; ++x)
+            if (a[x] && !std::binary_search(kept.begin(), kept.end(), l[x]))
+                a[x] = 0;
+    }
 
     // Sources close by: what fills the pieces is what lies around them.
     const cv::Rect box = cv::boundingRect(loose);
