@@ -42,6 +42,14 @@ constexpr double kCoCircularDeg = 8;   // the two angles may differ from mirror 
 constexpr double kMinCornerSin = 0.5;  // a corner of 30 to 150 degrees; flatter is a line or a curve
 constexpr double kMaxLeg = 200;        // each edge runs at most this far into the hole
 constexpr double kMinCornerContrast = 60; // the colours either side differ this much, on both edges
+// A strong straight edge carried on across the hole whose far side shows no
+// edge but a third thing, unlike both its sides, runs on behind that thing (a
+// table's edge behind an arm): it is drawn up to it with its own cross-section.
+constexpr double kMinBehindLength = 12; // the edge runs straight this far outside the hole
+constexpr double kMinBehind = 2 * kRing; // it is carried on this far at least (a brush stroke along a
+                                         // boundary has a third thing on its far side by chance) ...
+constexpr double kMaxBehind = 200;       // ... and at most this far
+constexpr double kMaxBehindGrain = kMinContrast / 2; // the thing in front is plain where the edge meets it
 
 bool inImage(const cv::Mat& m, cv::Point2d p)
 {
@@ -237,7 +245,9 @@ bool readEnds(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& edges, con
 
 // Paints the band from `from` to `to`: each hole pixel in it blends the two
 // cross-sections by how far along the crossing it lies, and leaves the hole.
-bool paint(cv::Mat& bgr, cv::Mat& hole, cv::Point2d from, cv::Point2d to)
+// oneSided: every pixel takes the cross-section at `from` (the far end shows
+// something else).
+bool paint(cv::Mat& bgr, cv::Mat& hole, cv::Point2d from, cv::Point2d to, bool oneSided = false)
 {
     const cv::Point2d along = to - from;
     const double span = cv::norm(along);
@@ -259,7 +269,8 @@ bool paint(cv::Mat& bgr, cv::Mat& hole, cv::Point2d from, cv::Point2d to)
             const double t = v.dot(u2) / span, d = v.dot(n2);
             if (t < 0 || t > 1 || std::abs(d) > kHalfWidth)
                 continue;
-            const cv::Vec3d value = sample(bgr, from + n2 * d) * (1 - t) + sample(bgr, to + n2 * d) * t;
+            const cv::Vec3d value = oneSided ? sample(bgr, from + n2 * d)
+                                             : sample(bgr, from + n2 * d) * (1 - t) + sample(bgr, to + n2 * d) * t;
             bgr.at<cv::Vec3b>(y, x) = cv::Vec3b(cv::saturate_cast<uchar>(value[0]), cv::saturate_cast<uchar>(value[1]),
                                                 cv::saturate_cast<uchar>(value[2]));
             painted.emplace_back(x, y);
@@ -274,6 +285,7 @@ bool paint(cv::Mat& bgr, cv::Mat& hole, cv::Point2d from, cv::Point2d to)
 struct End {
     cv::Point2d at, u;
     int segment;
+    double length;  // the segment's
 };
 
 // A straight crossing from a's end to b's end when the two segments face each
@@ -621,6 +633,40 @@ int joinBestFirst(std::vector<bool>& used, const Read& read, const Draw& draw)
     return drawn;
 }
 
+// Whether e's edge, carried on across the hole, runs on behind a third thing
+// at the far side: a strong edge that stays the same along its length, and at
+// the far side no edge but a colour unlike both of its sides. from and to: the
+// band to draw, from a clear cross-section before the hole to the far side.
+bool behind(const cv::Mat& bgr, const cv::Mat& hole, const End& e, cv::Point2d* fromOut, cv::Point2d* toOut)
+{
+    Crossing c;
+    if (e.length < kMinBehindLength || !cross(hole, e.at, e.u, &c) || cv::norm(c.exit - c.entry) < kMinBehind
+        || cv::norm(c.exit - c.entry) > kMaxBehind)
+        return false;
+    cv::Point2d from, to;
+    if (!clearSection(bgr, hole, c.entry, -e.u, &from) || !clearSection(bgr, hole, c.exit, e.u, &to))
+        return false;
+    const cv::Point2d n(-e.u.y, e.u.x);
+    const cv::Vec3d one = sideColour(bgr, from, n, 1), other = sideColour(bgr, from, n, -1);
+    if (levelDiff(one, other) < kMinPairContrast)
+        return false;
+    const Section run = compare(bgr, hole, from, from - e.u * double(2 * kRunCheck), n, n);
+    if (!run.readable || run.diff > kMaxRunDiff)
+        return false;
+    const Section far = compare(bgr, hole, to, to, n, n);
+    if (!far.readable || far.contrastFrom > kMaxBehindGrain)
+        return false;
+    cv::Vec3d farColour(0, 0, 0);
+    for (int d = -kHalfWidth; d <= kHalfWidth; ++d)
+        farColour += sample(bgr, to + n * double(d));
+    farColour /= double(2 * kHalfWidth + 1);
+    if (levelDiff(farColour, one) < kMinCornerContrast || levelDiff(farColour, other) < kMinCornerContrast)
+        return false;
+    *fromOut = from;
+    *toOut = c.exit;
+    return true;
+}
+
 }  // namespace
 
 int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
@@ -653,7 +699,7 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
             for (const auto& [end, u] : {std::pair{b, ab}, std::pair{a, -ab}}) {
                 Crossing c;
                 if (cross(hole, end, u, &c, reach))
-                    ends.push_back(End{end, u, i});
+                    ends.push_back(End{end, u, i, length});
             }
         }
     };
@@ -704,5 +750,14 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
             && readEnds(bgr, hole, nearEdges, c, false, &from, &to, &diff))
             drawn += paint(bgr, hole, from, to);
     }
+    // Last, strong edges that run on behind something at the far side, the
+    // longest first.
+    std::vector<size_t> order(ends.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ends[a].length > ends[b].length; });
+    for (const size_t i : order)
+        if (!used[i] && behind(bgr, hole, ends[i], &from, &to))
+            drawn += paint(bgr, hole, from, to, true);
     return drawn;
 }

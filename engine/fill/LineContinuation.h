@@ -17,7 +17,12 @@
 // circle do, are joined by a smooth curve (a cup's rim, the outline of a round
 // thing). Then two strong edges whose lines meet inside the hole (a gable's
 // peak, a table's corner) and part the same two colours are carried on to
-// that corner. The band a few pixels either side of the line or curve is then
+// that corner. Last, a strong straight edge that reaches the hole on one side
+// only, where carried on it meets a plain third thing unlike both of its sides
+// (a table's edge running on behind an arm at the hole's far side), is drawn
+// up to that thing with its own cross-section; across a gap of less than 40
+// pixels (a brush stroke along a boundary) it is not.
+// The band a few pixels either side of the line or curve is then
 // painted by blending the two ends' cross-sections, and those pixels leave the
 // hole, so the patch fill works around them. Nothing is drawn when no such
 // pair is found.

@@ -1,0 +1,75 @@
+// Lines drawn across a hole before the patch fill: an edge that runs on
+// behind something standing at the hole's far side (a table's edge behind an
+// arm) is carried on up to that thing, and only then.
+#include "engine/fill/LineContinuation.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kEdgeY = 150;  // the table's top edge
+
+// A light wall over a dark table whose edge runs level at kEdgeY, and at the
+// left a plain block standing in front of both (an arm) from x = 0 up to
+// armRight, in `arm`'s colour.
+cv::Mat tableScene(int armRight, cv::Scalar arm)
+{
+    cv::Mat img(240, 320, CV_8UC3, cv::Scalar(200, 200, 204));
+    img.rowRange(kEdgeY, img.rows).setTo(cv::Scalar(20, 20, 24));
+    img(cv::Rect(0, 60, armRight, img.rows - 60)).setTo(arm);
+    return img;
+}
+
+}  // namespace
+
+TEST(LineContinuation, AnEdgeRunsOnBehindWhatStandsAtTheFarSideOnly)
+{
+    const cv::Scalar orange(40, 100, 220);
+    const struct {
+        const char* name;
+        cv::Scalar arm;     // what stands at the hole's far side
+        int armRight;
+        cv::Rect hole;
+        bool carried;
+    } cases[] = {
+        // The table's edge comes in from the right and meets the arm.
+        {"behind an arm", orange, 80, {80, 60, 170, 140}, true},
+        // The far side is like the wall: the table ends in the hole, or turns.
+        {"far side like the wall", cv::Scalar(205, 205, 209), 80, {80, 60, 170, 140}, false},
+        // A narrow hole along the arm's edge: too short a gap to say the edge
+        // goes on behind it rather than ends.
+        {"short gap", orange, 200, {200, 60, 30, 140}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cv::Mat img = tableScene(c.armRight, c.arm);
+        cv::Mat hole(img.size(), CV_8UC1, cv::Scalar(0));
+        hole(c.hole).setTo(255);
+        const cv::Mat before = img.clone(), holeBefore = hole.clone();
+        const int drawn = LineContinuation::apply(img, hole);
+        if (!c.carried) {
+            EXPECT_EQ(drawn, 0);
+            EXPECT_EQ(cv::countNonZero(hole != holeBefore), 0);
+            continue;
+        }
+        ASSERT_EQ(drawn, 1);
+        // Along the whole gap: wall just above the edge, table just below,
+        // and those pixels are no longer part of the hole.
+        int right = 0;
+        for (int x = c.hole.x; x < c.hole.br().x; ++x) {
+            const bool wall = img.at<cv::Vec3b>(kEdgeY - 2, x)[1] > 150 && !hole.at<uchar>(kEdgeY - 2, x);
+            const bool table = img.at<cv::Vec3b>(kEdgeY + 2, x)[1] < 60 && !hole.at<uchar>(kEdgeY + 2, x);
+            right += wall && table;
+        }
+        EXPECT_GE(right, c.hole.width * 95 / 100) << "the edge does not reach the arm";
+        // Nothing else was drawn: rows further off the edge are still hole.
+        EXPECT_EQ(cv::countNonZero(hole(cv::Rect(c.hole.x, c.hole.y, c.hole.width, 40)) == 0), 0);
+        cv::Mat diff;
+        cv::absdiff(img, before, diff);
+        cv::cvtColor(diff, diff, cv::COLOR_BGR2GRAY);
+        diff.setTo(0, holeBefore);
+        EXPECT_EQ(cv::countNonZero(diff), 0) << "pixels outside the hole changed";
+    }
+}
