@@ -194,6 +194,7 @@ bool setOption(const std::string& assignment, FillOptions& o = g_options)
     else if (key == "coarsestHoleDepth") o.coarsestHoleDepth = v;
     else if (key == "coarsestSide") o.coarsestSide = int(v);
     else if (key == "textureWeight") o.textureWeight = float(v);
+    else if (key == "textureSurplus") o.textureSurplus = float(v);
     else if (key == "lowBlend") o.lowBlend = float(v);
     else if (key == "lowTrustRms") o.lowTrustRms = float(v);
     else if (key == "bestPatchCoarsest") o.bestPatchCoarsest = v != 0;

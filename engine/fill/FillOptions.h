@@ -30,6 +30,11 @@ struct FillOptions {
     // its source. Plain colour distance prefers a smooth patch of the right
     // mean to a textured one whose detail is not aligned, which washes fills out.
     float textureWeight = 7.f;
+    // The same difference counts this much where the source has more detail
+    // than the target: inside the hole the target is an estimate blended from
+    // the coarser level and shows less detail than the picture will, so the
+    // full weight there would favour smooth sources and wash fills out.
+    float textureSurplus = 0.8f;
     // Cost of each further copy of the same piece of the picture in the fill.
     float reusePenalty = 3000.f;
     // How sharply weighted votes favour good matches: a vote weighs

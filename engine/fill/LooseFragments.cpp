@@ -249,7 +249,8 @@ int LooseFragments::refill(const FillLevel& finest, const cv::Mat& labels, const
     work.updateTexture();
     const cv::Mat seeds = OnionPeel::fill(work, options.distancePenalty, seed);
     work.updateTexture();
-    PatchField field(work, options.distancePenalty, options.textureWeight, options.reusePenalty);
+    PatchField field(work, options.distancePenalty, options.textureWeight, options.reusePenalty,
+                     options.textureSurplus);
     field.initFromMap(seeds, seed + 1);
     for (int round = 0; round < options.middleRounds; ++round) {
         field.search(options.searchSweeps, seed + 2 + std::uint64_t(round), false);

@@ -206,7 +206,7 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
     for (int l = levels - 1; l >= 0; --l) {
         FillLevel& level = pyramid[l];
         auto next = std::make_unique<PatchField>(level, options.distancePenalty, options.textureWeight,
-                                                   options.reusePenalty);
+                                                   options.reusePenalty, options.textureSurplus);
         if (!field) {
             cv::Mat seeds;
             // On the finest level itself (thin holes) the diffusion is only a

@@ -68,10 +68,12 @@ std::uint64_t mixSeed(std::uint64_t a, std::uint64_t b)
 
 }  // namespace
 
-PatchField::PatchField(const FillLevel& level, float distancePenalty, float textureWeight, float reusePenalty)
+PatchField::PatchField(const FillLevel& level, float distancePenalty, float textureWeight, float reusePenalty,
+                       float textureSurplus)
     : m_level(level)
     , m_penaltyPerPixel(distancePenalty / std::max(1.f, level.sizeRef))
     , m_textureWeight(level.texture.empty() ? 0.f : textureWeight * float((2 * R + 1) * (2 * R + 1)))
+    , m_textureSurplus(textureSurplus)
     , m_reuseWeight(reusePenalty)
 {
     const cv::Mat& hole = level.hole;
@@ -118,7 +120,13 @@ int PatchField::penalty(cv::Point t, cv::Point s, const cv::Mat* live) const
     const float dx = float(t.x - s.x), dy = float(t.y - s.y);
     float cost = m_penaltyPerPixel * std::sqrt(dx * dx + dy * dy);
     if (m_textureWeight > 0.f) {
-        const cv::Vec2f d = m_level.texture.at<cv::Vec2f>(t) - m_level.texture.at<cv::Vec2f>(s);
+        cv::Vec2f d = m_level.texture.at<cv::Vec2f>(t) - m_level.texture.at<cv::Vec2f>(s);
+        // Inside the hole the target is an estimate blended from the coarser
+        // level, which shows less detail than the picture will: a source with
+        // more detail than it costs less than one with less.
+        for (int k = 0; k < 2; ++k)
+            if (d[k] < 0.f)
+                d[k] *= m_textureSurplus;
         cost += m_textureWeight * (d[0] * d[0] + d[1] * d[1]);
     }
     // One copy of a piece of the picture is free; every further copy of it

@@ -15,7 +15,10 @@
 
 class PatchField {
 public:
-    PatchField(const FillLevel& level, float distancePenalty, float textureWeight = 0.f, float reusePenalty = 0.f);
+    // textureSurplus: the weight of a source's detail beyond the target's,
+    // relative to a shortfall of it (1 = alike).
+    PatchField(const FillLevel& level, float distancePenalty, float textureWeight = 0.f, float reusePenalty = 0.f,
+               float textureSurplus = 1.f);
 
     // Sources given per pixel (CV_32SC2, x < 0 = none) where valid, random elsewhere.
     void initFromMap(const cv::Mat& sourceMap, std::uint64_t seed);
@@ -53,6 +56,7 @@ private:
     const FillLevel& m_level;
     float m_penaltyPerPixel;
     float m_textureWeight;
+    float m_textureSurplus;
     float m_reuseWeight;
     cv::Mat m_use;                  // CV_32F, empty until the field is first searched
     std::vector<cv::Mat> m_liveUse;  // per stripe, CV_32F; all zero between searches

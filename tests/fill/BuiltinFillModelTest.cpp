@@ -395,7 +395,8 @@ TEST(BuiltinFillModel, AThingThatDoesNotReachTheHoleIsNotPiecedIntoIt)
     const std::vector<cv::Point> model{{70, 0}, {110, 0}, {118, 130}, {56, 130}, {58, 70}};
     cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{model}, cv::Scalar(255));
 
-    // Freckles are the only blue in the picture.
+    // Freckles are the only dark blue in the picture (a fill's seams may tint
+    // the light wall a little blue; that is no piece of the face).
     auto freckles = [&](const FillOptions& options) {
         std::string error;
         const cv::Mat out = BuiltinFillModel::complete(img, mask, options, &error);
@@ -404,7 +405,7 @@ TEST(BuiltinFillModel, AThingThatDoesNotReachTheHoleIsNotPiecedIntoIt)
         for (int y = 0; y < size.height; ++y)
             for (int x = 0; x < size.width; ++x) {
                 const cv::Vec3b v = out.empty() ? cv::Vec3b() : out.at<cv::Vec3b>(y, x);
-                n += mask.at<uchar>(y, x) && v[0] > v[2] + 30;
+                n += mask.at<uchar>(y, x) && v[0] > v[2] + 30 && v[1] < 150;
             }
         return n;
     };
