@@ -86,5 +86,9 @@ struct FillOptions {
     float looseContrast = 20.f;
     // ... as long as such pieces make up at most this share of the hole.
     float looseMost = 0.15f;
+    // Parts of the fill where more than this share of the pixels around are
+    // scraps of four or more regions are filled again the same way (see
+    // LooseFragments::jumbled); 0 = never.
+    float jumbleShare = 0.5f;
     std::uint64_t seed = 0x5eed1e55u;
 };

@@ -20,6 +20,13 @@ constexpr double kAroundShare = 0.05;
 // ... and counts as lying around a group of pieces, when judging them, from
 // this share on; less is a stray pixel of its outline.
 constexpr double kMinAroundShare = 0.1;
+// A jumble: within kMixReach of a pixel, kMixRegions or more regions supplied
+// kMixPixels copies each ...
+constexpr int kMixReach = 5;
+constexpr int kMixRegions = 4;
+constexpr int kMixPixels = 3;
+// ... over a share of the hole within kJumbleReach.
+constexpr int kJumbleReach = 10;
 
 struct Piece {
     int region = -1;
@@ -186,6 +193,61 @@ cv::Mat LooseFragments::find(const cv::Mat& sourceMap, const cv::Mat& hole, cons
             if (pr[x] >= 0 && loose[size_t(pr[x])])
                 o[x] = fr[x];
     }
+    return out;
+}
+
+cv::Mat LooseFragments::jumbled(const cv::Mat& sourceMap, const cv::Mat& hole, const cv::Mat& labels, double share)
+{
+    cv::Mat out(hole.size(), CV_32S, cv::Scalar(-1));
+    const cv::Rect box = cv::boundingRect(hole);
+    if (box.empty())
+        return out;
+    // The work stays within the hole's box grown by the windows' reach.
+    const int reach = kJumbleReach + kMixReach;
+    const cv::Rect view = cv::Rect(box.x - reach, box.y - reach, box.width + 2 * reach, box.height + 2 * reach)
+                        & cv::Rect(cv::Point(0, 0), hole.size());
+    const cv::Mat inHole = hole(view) != 0;
+    cv::Mat from(view.size(), CV_32S, cv::Scalar(-1));
+    struct Supply {
+        int pixels = 0;
+        cv::Rect box;
+    };
+    std::map<int, Supply> supplied;
+    for (int y = 0; y < view.height; ++y)
+        for (int x = 0; x < view.width; ++x) {
+            const cv::Vec2i s = sourceMap.at<cv::Vec2i>(y + view.y, x + view.x);
+            if (!inHole.at<uchar>(y, x) || s[0] < 0)
+                continue;
+            const int region = labels.at<int>(s[1], s[0]);
+            from.at<int>(y, x) = region;
+            Supply& supply = supplied[region];
+            supply.box = supply.pixels++ ? supply.box | cv::Rect(x, y, 1, 1) : cv::Rect(x, y, 1, 1);
+        }
+    // Per pixel, how many regions hold at least kMixPixels of the copies
+    // around it: one box sum per region that supplied that many at all, over
+    // the part of the view its copies reach.
+    const cv::Size mixWindow(2 * kMixReach + 1, 2 * kMixReach + 1);
+    cv::Mat mixed(view.size(), CV_8U, cv::Scalar(0)), count;
+    for (const auto& [region, supply] : supplied) {
+        if (supply.pixels < kMixPixels)
+            continue;
+        const cv::Rect near = cv::Rect(supply.box.x - kMixReach, supply.box.y - kMixReach,
+                                       supply.box.width + 2 * kMixReach, supply.box.height + 2 * kMixReach)
+                            & cv::Rect(cv::Point(0, 0), view.size());
+        // (from == region) is 255 where true; outside `near` the sums are 0.
+        cv::boxFilter(from(near) == region, count, CV_32F, mixWindow, cv::Point(-1, -1), false,
+                      cv::BORDER_CONSTANT);
+        cv::Mat mixedNear = mixed(near);
+        mixedNear += (count >= 255.f * kMixPixels) / 255;
+    }
+    const cv::Mat jumble = (mixed >= kMixRegions) & inHole;
+    cv::Mat jumbleShare, holeShare;
+    const cv::Size window(2 * kJumbleReach + 1, 2 * kJumbleReach + 1);
+    cv::boxFilter(jumble, jumbleShare, CV_32F, window, cv::Point(-1, -1), false);
+    cv::boxFilter(inHole, holeShare, CV_32F, window, cv::Point(-1, -1), false);
+    const cv::Mat zone = (jumbleShare > share * holeShare) & inHole;
+    cv::Mat outView = out(view);
+    from.copyTo(outView, zone);
     return out;
 }
 

@@ -23,6 +23,8 @@
 // FillOptions::looseMost of the hole: the regions do not describe what fills
 // it then, and a fill on the finest level alone would only make a finer
 // patchwork.
+// jumbled: parts of the fill made of scraps of many regions (see below),
+// refilled the same way.
 // No failure modes: where nothing is loose, the map is all -1 and refill
 // changes nothing.
 
@@ -40,8 +42,16 @@ public:
     // stand out from every region around it to matter.
     static cv::Mat find(const cv::Mat& sourceMap, const cv::Mat& hole, const cv::Mat& labels, const cv::Mat& lab,
                         double maxShare, double minContrast);
+    // Parts of the fill pieced together from many things at once: where more
+    // than `share` of the hole pixels within 10 pixels have copies of four or
+    // more regions within 5. Where three things meet in the hole (a wall, a
+    // table and the arm in front) and no source shows them meeting, the search
+    // settles on scraps of everything near; a texture or a boundary between
+    // two things draws on one or two regions. Out: a map like find's (each
+    // such pixel holds the region it was copied from).
+    static cv::Mat jumbled(const cv::Mat& sourceMap, const cv::Mat& hole, const cv::Mat& labels, double share);
     // finest: the finest level (lab holds the known pixels, validSource the
-    // allowed sources); pieces: find's map; sourceMap: the fill's.
+    // allowed sources); pieces: find's or jumbled's map; sourceMap: the fill's.
     static int refill(const FillLevel& finest, const cv::Mat& labels, const cv::Mat& pieces, cv::Mat& sourceMap,
                       const FillOptions& options, std::uint64_t seed);
 };

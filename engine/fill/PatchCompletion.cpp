@@ -258,12 +258,17 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
     // Each pixel's best source: the final vote when it takes the best patch,
     // and the gradients of the rebuild below.
     cv::Mat bestSources = PatchVoter::bestSources(*field, hole);
-    // Pieces of something else set down loose in the fill are filled again
-    // from what lies around them; a weighted vote has no single source to mend.
+    // Pieces of something else set down loose in the fill, and parts pieced
+    // together from scraps of many things, are filled again from what lies
+    // around them; a weighted vote has no single source to mend.
     if (finalMode == PatchVoter::Mode::Best && options.looseShare > 0.f && !regions.empty()) {
         const cv::Mat pieces = LooseFragments::find(bestSources, hole, regions, pyramid[0].lab, options.looseShare,
                                                     options.looseContrast);
         LooseFragments::refill(pyramid[0], regions, pieces, bestSources, options, levelSeed(options.seed, 0, -3));
+        if (options.jumbleShare > 0.f) {
+            const cv::Mat jumbled = LooseFragments::jumbled(bestSources, hole, regions, options.jumbleShare);
+            LooseFragments::refill(pyramid[0], regions, jumbled, bestSources, options, levelSeed(options.seed, 0, -4));
+        }
     }
     if (finalMode == PatchVoter::Mode::Best)
         PatchVoter::copySources(bestSources, bgr, out);

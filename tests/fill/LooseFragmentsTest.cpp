@@ -1,7 +1,8 @@
 // Which pieces of a finished fill count as cut loose from something else: a
 // piece of a thing set down in the wall does; a piece that continues its own
 // region across the hole's edge, a small region copied whole and a piece that
-// looks like the wall around it do not.
+// looks like the wall around it do not. A part pieced together from scraps of
+// many things is reported as a jumble.
 #include "engine/fill/LooseFragments.h"
 
 #include "engine/fill/FillLevel.h"
@@ -138,5 +139,43 @@ TEST(LooseFragments, RefillsPiecesFromWhatLiesAroundThem)
                     EXPECT_EQ(s.labels.at<int>(now[1], now[0]), 0) << c.what << ": from the wall at " << x << "," << y;
                 }
             }
+    }
+}
+
+// Scraps of many things pieced together in one part of the fill are reported
+// there, and only there; two or three things in turn (a texture, a boundary)
+// are not.
+TEST(LooseFragments, ReportsJumblesOfFourThingsOrMore)
+{
+    struct Jumble {
+        const char* what;
+        std::vector<int> regions;  // copied in turn, in 3 x 3 scraps
+        bool expected;
+    };
+    const Jumble cases[] = {
+        {"scraps of four things", {1, 2, 6, 7}, true},
+        {"scraps of five things", {1, 2, 6, 7, 4}, true},
+        {"scraps of three things, the wall among them", {0, 1, 6}, false},
+        {"the wall and the table in turn", {0, 6}, false},
+    };
+    const cv::Rect block(15, 15, 15, 15);
+    for (const Jumble& c : cases) {
+        Scene s;
+        for (int y = block.y; y < block.br().y; y += 3)
+            for (int x = block.x; x < block.br().x; x += 3) {
+                const size_t turn = size_t((x - block.x) / 3 + (y - block.y) / 3) % c.regions.size();
+                s.copy(cv::Rect(x, y, 3, 3), c.regions[turn]);
+            }
+        const cv::Mat jumbled = LooseFragments::jumbled(s.sources, s.hole, s.labels, 0.5);
+        ASSERT_EQ(jumbled.type(), CV_32S) << c.what;
+        const cv::Point middle(22, 22);
+        const cv::Vec2i source = s.sources.at<cv::Vec2i>(middle);
+        EXPECT_EQ(jumbled.at<int>(middle), c.expected ? s.labels.at<int>(source[1], source[0]) : -1) << c.what;
+        // The far corner of the hole copies the wall only.
+        EXPECT_EQ(cv::countNonZero(jumbled(cv::Rect(36, 36, 6, 6)) >= 0), 0) << c.what;
+        EXPECT_EQ(cv::countNonZero((jumbled >= 0) & (s.hole == 0)), 0) << c.what << ": outside the hole";
+        if (!c.expected) {
+            EXPECT_EQ(cv::countNonZero(jumbled >= 0), 0) << c.what;
+        }
     }
 }
