@@ -1,6 +1,7 @@
 #include "engine/fill/LineContinuation.h"
 
 #include <opencv2/imgproc.hpp>
+#include <opencv2/photo.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +51,7 @@ constexpr double kMinBehind = 2 * kRing; // it is carried on this far at least (
                                          // boundary has a third thing on its far side by chance) ...
 constexpr double kMaxBehind = 200;       // ... and at most this far
 constexpr double kMaxBehindGrain = kMinContrast / 2; // the thing in front is plain where the edge meets it
+constexpr double kMinSegment = 10;       // shorter straight pieces of an edge are not taken as lines
 
 bool inImage(const cv::Mat& m, cv::Point2d p)
 {
@@ -286,6 +288,7 @@ struct End {
     cv::Point2d at, u;
     int segment;
     double length;  // the segment's
+    bool traced;    // found by the gradient tracer, not on the Canny edges (see tracedSegments)
 };
 
 // A straight crossing from a's end to b's end when the two segments face each
@@ -667,6 +670,55 @@ bool behind(const cv::Mat& bgr, const cv::Mat& hole, const End& e, cv::Point2d* 
     return true;
 }
 
+// Straight edges traced along the picture's gradient directions (OpenCV's line
+// segment detector). Canny's one-pixel edges break a soft or
+// slanted edge into a staircase that the Hough search finds only in short
+// pieces, a few degrees off (a gable's roof line, a wooden table's edge); the
+// tracer fits the whole edge to a fraction of a pixel. The hole and its clear
+// margin are first filled smoothly from around them, so that the removed
+// object shapes no segment. In the image's coordinates.
+std::vector<cv::Vec4f> tracedSegments(const cv::Mat& gray, const cv::Mat& inner)
+{
+    // On the whole picture: the detector's threshold for what counts as a line
+    // depends on the picture's size, so a crop around the hole would find
+    // other lines than the picture shows as a whole.
+    cv::Mat plain;
+    cv::inpaint(gray, inner, plain, 3, cv::INPAINT_TELEA);
+    std::vector<cv::Vec4f> segments;
+    cv::createLineSegmentDetector(cv::LSD_REFINE_STD)->detect(plain, segments);
+    return segments;
+}
+
+// The pieces of the segment from a to b that lie where `allowed` is set, each
+// at least kMinSegment long.
+std::vector<cv::Vec4f> clip(const cv::Mat& allowed, cv::Point2d a, cv::Point2d b)
+{
+    std::vector<cv::Vec4f> pieces;
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (length < kMinSegment)
+        return pieces;
+    const int steps = int(length / kStep);
+    auto at = [&](int k) { return a + (b - a) * (double(k) / steps); };
+    int runStart = -1;
+    for (int k = 0; k <= steps + 1; ++k) {
+        bool in = false;
+        if (k <= steps) {
+            const cv::Point2d p = at(k);
+            in = inImage(allowed, p) && allowed.at<uchar>(cv::Point(int(std::lround(p.x)), int(std::lround(p.y))));
+        }
+        if (in && runStart < 0)
+            runStart = k;
+        if (!in && runStart >= 0) {
+            if ((k - 1 - runStart) * kStep >= kMinSegment) {
+                const cv::Point2d p0 = at(runStart), p1 = at(k - 1);
+                pieces.emplace_back(float(p0.x), float(p0.y), float(p1.x), float(p1.y));
+            }
+            runStart = -1;
+        }
+    }
+    return pieces;
+}
+
 }  // namespace
 
 int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
@@ -679,6 +731,7 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
     cv::Canny(gray, allEdges, 30, 90);
     cv::Mat inner;
     cv::dilate(hole, inner, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * kClear + 1, 2 * kClear + 1)));
+    const std::vector<cv::Vec4f> traced = tracedSegments(gray, inner);
     // Edges in a ring `reach` wide around the hole, but not right at its edge
     // (there the gradient still sees the removed object), and the straight
     // segments among them whose ends, carried on, run into the hole within reach.
@@ -687,10 +740,17 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
         cv::dilate(hole, outer, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * reach + 1, 2 * reach + 1)));
         edges = allEdges.clone();
         edges.setTo(0, (outer & ~inner) == 0);
-        std::vector<cv::Vec4i> segments;
-        cv::HoughLinesP(edges, segments, 1, CV_PI / 180, 12, 10, 2);
+        std::vector<cv::Vec4i> found;
+        cv::HoughLinesP(edges, found, 1, CV_PI / 180, 12, int(kMinSegment), 2);
+        std::vector<cv::Vec4f> segments(found.begin(), found.end());
+        // A traced segment is kept in full outside the hole's clear margin
+        // (a long edge is the surer); its ends are then taken as above.
+        const cv::Mat clear = ~inner;
+        for (const cv::Vec4f& t : traced)
+            for (const cv::Vec4f& piece : clip(clear, {t[0], t[1]}, {t[2], t[3]}))
+                segments.push_back(piece);
         for (int i = 0; i < int(segments.size()); ++i) {
-            const cv::Vec4i& s = segments[i];
+            const cv::Vec4f& s = segments[i];
             const cv::Point2d a(s[0], s[1]), b(s[2], s[3]);
             const double length = std::hypot(b.x - a.x, b.y - a.y);
             if (length < 1)
@@ -699,7 +759,7 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
             for (const auto& [end, u] : {std::pair{b, ab}, std::pair{a, -ab}}) {
                 Crossing c;
                 if (cross(hole, end, u, &c, reach))
-                    ends.push_back(End{end, u, i, length});
+                    ends.push_back(End{end, u, i, length, i >= int(found.size())});
             }
         }
     };
@@ -708,14 +768,19 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
     detect(kRing, edges, ends);
 
     // Facing pairs first, then curved edges, then corners, each time the
-    // best-matching first; each end joins one line.
+    // best-matching first; each end joins one line. The traced segments serve
+    // corners and single lines, where a segment's own direction decides where
+    // the line runs; as partners of a pair or a curve they also paired the lit
+    // and the shaded side of one ledge into a second, doubled band, and carried
+    // on behind something they ran a building's cornice on into the sky.
     std::vector<bool> used(ends.size(), false);
     cv::Point2d from, to;
     int drawn = joinBestFirst(
         used,
         [&](int i, int j, double* diff) {
             Crossing c;
-            return pairCrossing(hole, ends[i], ends[j], &c) && readEnds(bgr, hole, edges, c, true, &from, &to, diff);
+            return !ends[i].traced && !ends[j].traced && pairCrossing(hole, ends[i], ends[j], &c)
+                && readEnds(bgr, hole, edges, c, true, &from, &to, diff);
         },
         [&] { return paint(bgr, hole, from, to); });
     cv::Point2d uFrom, uTo;
@@ -724,7 +789,8 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
         [&](int i, int j, double* diff) {
             uFrom = ends[i].u;
             uTo = -ends[j].u;
-            return curvePair(hole, ends[i], ends[j]) && readCurveEnds(bgr, hole, ends[i], ends[j], &from, &to, diff);
+            return !ends[i].traced && !ends[j].traced && curvePair(hole, ends[i], ends[j])
+                && readCurveEnds(bgr, hole, ends[i], ends[j], &from, &to, diff);
         },
         [&] { return paintCurve(bgr, hole, from, uFrom, to, uTo); });
     Corner corner;
@@ -757,7 +823,7 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ends[a].length > ends[b].length; });
     for (const size_t i : order)
-        if (!used[i] && behind(bgr, hole, ends[i], &from, &to))
+        if (!used[i] && !ends[i].traced && behind(bgr, hole, ends[i], &from, &to))
             drawn += paint(bgr, hole, from, to, true);
     return drawn;
 }

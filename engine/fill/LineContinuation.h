@@ -5,6 +5,10 @@
 // them by itself: it rebuilds the layout from a coarse level where a thin line
 // has already vanished.
 //
+// Straight edges are found twice: as segments on Canny's edges in a ring around
+// the hole, and traced along the gradient's direction (which also finds a soft
+// or grainy edge that Canny breaks into a staircase, and fits it more closely);
+// the traced ones serve the corners and the single lines carried on below.
 // A pair is taken only when a straight edge found in a ring around the hole,
 // carried on along its own direction, meets an edge with the same direction on
 // the far side (within a few pixels, as a short segment's direction is a

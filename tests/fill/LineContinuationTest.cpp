@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 constexpr int kEdgeY = 150;  // the table's top edge
@@ -71,5 +73,45 @@ TEST(LineContinuation, AnEdgeRunsOnBehindWhatStandsAtTheFarSideOnly)
         cv::cvtColor(diff, diff, cv::COLOR_BGR2GRAY);
         diff.setTo(0, holeBefore);
         EXPECT_EQ(cv::countNonZero(diff), 0) << "pixels outside the hole changed";
+    }
+}
+
+// A soft, grainy edge (a roof line against the sky, the edge of a wooden table)
+// crossing a hole at a slant: Canny breaks it into a staircase of short pieces,
+// and it must still be carried across, where it runs.
+TEST(LineContinuation, ASoftGrainyEdgeIsCarriedAcrossWhereItRuns)
+{
+    const cv::Rect box(130, 60, 60, 120);
+    for (const double degrees : {5.0, 30.0, 45.0}) {
+        SCOPED_TRACE(degrees);
+        const double slope = std::tan(degrees * CV_PI / 180);
+        auto edgeY = [&](double x) { return 120 + (x - 160) * slope; };
+        cv::Mat img(240, 320, CV_8UC3);
+        for (int y = 0; y < img.rows; ++y)
+            for (int x = 0; x < img.cols; ++x)
+                img.at<cv::Vec3b>(y, x) = y < edgeY(x) ? cv::Vec3b(200, 205, 210) : cv::Vec3b(60, 80, 130);
+        cv::GaussianBlur(img, img, cv::Size(), 3.0);
+        cv::Mat grain(img.size(), CV_16SC3), shown;
+        cv::RNG(7).fill(grain, cv::RNG::NORMAL, 0, 8);
+        img.convertTo(shown, CV_16SC3);
+        shown += grain;
+        shown.convertTo(img, CV_8UC3);
+        cv::Mat hole(img.size(), CV_8UC1, cv::Scalar(0));
+        hole(box).setTo(255);
+
+        ASSERT_GE(LineContinuation::apply(img, hole), 1);
+        // In every column of the hole the drawn band passes from light to dark
+        // (halfway between the two) within 2 pixels of where the edge runs.
+        int right = 0;
+        for (int x = box.x; x < box.br().x; ++x) {
+            const double y = edgeY(x);
+            for (int r = int(y) - 5; r <= int(y) + 5; ++r)
+                if (!hole.at<uchar>(r, x) && !hole.at<uchar>(r + 1, x) && img.at<cv::Vec3b>(r, x)[1] >= 142
+                    && img.at<cv::Vec3b>(r + 1, x)[1] < 142) {
+                    right += std::abs(r + 0.5 - y) <= 2;
+                    break;
+                }
+        }
+        EXPECT_GE(right, box.width * 95 / 100);
     }
 }
