@@ -1,11 +1,13 @@
 // Rebuilding a fill from its sources' gradients: a colour step between two
 // copied pieces, or between a piece and the known image, is spread out, while a
-// step between genuinely different things stays sharp and the copied texture
-// itself is kept.
+// step between genuinely different things stays sharp, the copied texture
+// itself is kept, and an edge that lay beside one piece's source is not set
+// into the fill.
 #include "engine/fill/GradientBlender.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -91,4 +93,29 @@ TEST(GradientBlender, KeepsABigStepBetweenDifferentThings)
     Pieces p = copiedPieces(90);
     GradientBlender::blend(p.image, p.hole, p.sources, p.from, 0.05f, 200);
     EXPECT_GT(meanExtraStep(p.image, twoBands(0), 66), 80.0);
+}
+
+// Plain sky with a dark roof below at the left. The hole's left half is sky
+// copied from just beside the roof's edge (the source of its last column has
+// the roof as its right neighbour), its right half sky from elsewhere: the two
+// pieces meet without a step, and no edge belongs between them.
+TEST(GradientBlender, LeavesOutAnEdgeThatLayBesideASource)
+{
+    cv::Mat from(96, 120, CV_8UC3, cv::Scalar::all(200));
+    from(cv::Rect(30, 60, 40, 36)).setTo(cv::Scalar::all(60));
+    cv::Mat hole(from.size(), CV_8UC1, cv::Scalar(0));
+    hole(cv::Rect(48, 12, 36, 24)).setTo(255);
+    cv::Mat sources(from.size(), CV_32SC2, cv::Scalar(-1, -1));
+    for (int y = 12; y < 36; ++y)
+        for (int x = 48; x < 84; ++x)
+            sources.at<cv::Vec2i>(y, x) = x < 66 ? cv::Vec2i(x - 36, y + 48) : cv::Vec2i(x - 48, y);
+    cv::Mat image = from.clone();
+
+    GradientBlender::blend(image, hole, sources, from, 0.05f, 200);
+
+    int worst = 0;
+    for (int y = 12; y < 36; ++y)
+        for (int x = 48; x < 84; ++x)
+            worst = std::max(worst, std::abs(int(image.at<cv::Vec3b>(y, x)[0]) - 200));
+    EXPECT_LE(worst, 3) << "a speck where the pieces meet";
 }
