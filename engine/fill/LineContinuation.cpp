@@ -682,8 +682,13 @@ std::vector<cv::Vec4f> tracedSegments(const cv::Mat& gray, const cv::Mat& inner)
     // On the whole picture: the detector's threshold for what counts as a line
     // depends on the picture's size, so a crop around the hole would find
     // other lines than the picture shows as a whole.
-    cv::Mat plain;
-    cv::inpaint(gray, inner, plain, 3, cv::INPAINT_TELEA);
+    // The smooth fill reads only a few pixels around the hole, so it runs on
+    // the hole's box with a margin (the same result, less work).
+    cv::Rect box = cv::boundingRect(inner);
+    box = cv::Rect(box.x - 8, box.y - 8, box.width + 16, box.height + 16) & cv::Rect(0, 0, gray.cols, gray.rows);
+    cv::Mat plain = gray.clone(), around;
+    cv::inpaint(gray(box), inner(box), around, 3, cv::INPAINT_TELEA);
+    around.copyTo(plain(box));
     std::vector<cv::Vec4f> segments;
     cv::createLineSegmentDetector(cv::LSD_REFINE_STD)->detect(plain, segments);
     return segments;
