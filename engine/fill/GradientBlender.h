@@ -1,7 +1,8 @@
 #pragma once
 // Rebuilds a fill from its gradients. Every filled pixel's differences to its
-// four neighbours are taken from the known pixel it was copied from (averaged
-// with the neighbour's own source where both are filled), and the fill is
+// four neighbours are taken from the known pixel it was copied from (where two
+// pieces from different places meet, the stronger of their sources' steps, but
+// not a strong edge that only one source lay beside), and the fill is
 // solved so that its differences match those while it stays close to a colour
 // guide (a screened Poisson equation, by conjugate gradients). Where patches
 // from two different places meet, their colour step is spread smoothly over a
