@@ -671,23 +671,24 @@ bool behind(const cv::Mat& bgr, const cv::Mat& hole, const End& e, cv::Point2d* 
 }
 
 // Straight edges traced along the picture's gradient directions (OpenCV's line
-// segment detector). Canny's one-pixel edges break a soft or
-// slanted edge into a staircase that the Hough search finds only in short
-// pieces, a few degrees off (a gable's roof line, a wooden table's edge); the
-// tracer fits the whole edge to a fraction of a pixel. The hole and its clear
-// margin are first filled smoothly from around them, so that the removed
-// object shapes no segment. In the image's coordinates.
+// segment detector). Canny's one-pixel edges break a soft or slanted edge into
+// a staircase that the Hough search finds only in short pieces, a few degrees
+// off (a gable's roof line, a wooden table's edge); the tracer fits the whole
+// edge to a fraction of a pixel. The hole and its clear margin are first
+// filled smoothly from around them, so that the removed object shapes no
+// segment. The tracer sees the whole picture: its threshold for what counts as
+// a line depends on the picture's size, so a crop would find other lines. The
+// smooth fill reads only a few pixels around the hole and runs on the hole's
+// box with a margin (the same result, less work). In the image's coordinates.
 std::vector<cv::Vec4f> tracedSegments(const cv::Mat& gray, const cv::Mat& inner)
 {
-    // On the whole picture: the detector's threshold for what counts as a line
-    // depends on the picture's size, so a crop around the hole would find
-    // other lines than the picture shows as a whole.
-    // The smooth fill reads only a few pixels around the hole, so it runs on
-    // the hole's box with a margin (the same result, less work).
+    constexpr int kSmoothRadius = 3, kSmoothMargin = 8;
     cv::Rect box = cv::boundingRect(inner);
-    box = cv::Rect(box.x - 8, box.y - 8, box.width + 16, box.height + 16) & cv::Rect(0, 0, gray.cols, gray.rows);
+    box = cv::Rect(box.x - kSmoothMargin, box.y - kSmoothMargin, box.width + 2 * kSmoothMargin,
+                   box.height + 2 * kSmoothMargin)
+        & cv::Rect(0, 0, gray.cols, gray.rows);
     cv::Mat plain = gray.clone(), around;
-    cv::inpaint(gray(box), inner(box), around, 3, cv::INPAINT_TELEA);
+    cv::inpaint(gray(box), inner(box), around, kSmoothRadius, cv::INPAINT_TELEA);
     around.copyTo(plain(box));
     std::vector<cv::Vec4f> segments;
     cv::createLineSegmentDetector(cv::LSD_REFINE_STD)->detect(plain, segments);
@@ -736,7 +737,13 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
     cv::Canny(gray, allEdges, 30, 90);
     cv::Mat inner;
     cv::dilate(hole, inner, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * kClear + 1, 2 * kClear + 1)));
-    const std::vector<cv::Vec4f> traced = tracedSegments(gray, inner);
+    // Each traced segment is kept in full outside the hole's clear margin (a
+    // long edge is the surer); its ends are then taken like the Hough ones.
+    std::vector<cv::Vec4f> traced;
+    const cv::Mat clear = ~inner;
+    for (const cv::Vec4f& t : tracedSegments(gray, inner))
+        for (const cv::Vec4f& piece : clip(clear, {t[0], t[1]}, {t[2], t[3]}))
+            traced.push_back(piece);
     // Edges in a ring `reach` wide around the hole, but not right at its edge
     // (there the gradient still sees the removed object), and the straight
     // segments among them whose ends, carried on, run into the hole within reach.
@@ -748,12 +755,7 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
         std::vector<cv::Vec4i> found;
         cv::HoughLinesP(edges, found, 1, CV_PI / 180, 12, int(kMinSegment), 2);
         std::vector<cv::Vec4f> segments(found.begin(), found.end());
-        // A traced segment is kept in full outside the hole's clear margin
-        // (a long edge is the surer); its ends are then taken as above.
-        const cv::Mat clear = ~inner;
-        for (const cv::Vec4f& t : traced)
-            for (const cv::Vec4f& piece : clip(clear, {t[0], t[1]}, {t[2], t[3]}))
-                segments.push_back(piece);
+        segments.insert(segments.end(), traced.begin(), traced.end());
         for (int i = 0; i < int(segments.size()); ++i) {
             const cv::Vec4f& s = segments[i];
             const cv::Point2d a(s[0], s[1]), b(s[2], s[3]);
