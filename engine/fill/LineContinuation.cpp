@@ -52,6 +52,18 @@ constexpr double kMinBehind = 2 * kRing; // it is carried on this far at least (
 constexpr double kMaxBehind = 200;       // ... and at most this far
 constexpr double kMaxBehindGrain = kMinContrast / 2; // the thing in front is plain where the edge meets it
 constexpr double kMinSegment = 10;       // shorter straight pieces of an edge are not taken as lines
+// A round outline (a ball, a coin, a sweet) that runs into the hole and out
+// again is closed along the circle its visible edge follows.
+constexpr int kArcReach = 30;            // edge pixels this near the hole are fitted ...
+constexpr int kArcMinPoints = 20;        // ... at least this many in one connected edge ...
+constexpr double kArcMinSag = 2;         // ... which bends this far off a straight line ...
+constexpr double kArcMaxRms = 0.8;       // ... and lies this close to its circle (RMS, pixels)
+constexpr double kArcInlier = 3.0;       // other edge pixels this near the circle are fitted with it
+constexpr double kArcSmooth = 1.5;       // blur (sigma) before its edges are found
+constexpr size_t kArcMostEdges = 12;     // the longest bent edges only (fur has hundreds)
+constexpr int kArcSupport = 10;          // the edge follows the circle this far outside both ends ...
+constexpr double kArcSupportShare = 0.7; // ... in this share of its length
+constexpr double kArcMaxHidden = 0.6;    // at most this share of the outline is hidden
 
 bool inImage(const cv::Mat& m, cv::Point2d p)
 {
@@ -385,12 +397,12 @@ bool readCurveEnds(const cv::Mat& bgr, const cv::Mat& hole, const End& a, const 
     return matchEnds(bgr, hole, from, uFrom, to, uTo, true, fromOut, toOut, diffOut);
 }
 
-// Paints the band along the curve from `from` (leaving along uFrom) to `to`
-// (arriving along uTo): each hole pixel in it blends the two ends'
-// cross-sections by how far along the curve it lies, and leaves the hole.
-bool paintCurve(cv::Mat& bgr, cv::Mat& hole, cv::Point2d from, cv::Point2d uFrom, cv::Point2d to, cv::Point2d uTo)
+// Paints the band along the curve c: each hole pixel in it blends the
+// cross-sections at the curve's two ends by how far along it lies, and leaves
+// the hole.
+bool paintCurve(cv::Mat& bgr, cv::Mat& hole, const Curve& c)
 {
-    const Curve c = cubic(from, uFrom, to, uTo);
+    const cv::Point2d from = c.at.front(), to = c.at.back(), uFrom = c.u.front(), uTo = c.u.back();
     const double total = c.run.back();
     if (total < 1e-6)
         return false;
@@ -670,17 +682,11 @@ bool behind(const cv::Mat& bgr, const cv::Mat& hole, const End& e, cv::Point2d* 
     return true;
 }
 
-// Straight edges traced along the picture's gradient directions (OpenCV's line
-// segment detector). Canny's one-pixel edges break a soft or slanted edge into
-// a staircase that the Hough search finds only in short pieces, a few degrees
-// off (a gable's roof line, a wooden table's edge); the tracer fits the whole
-// edge to a fraction of a pixel. The hole and its clear margin are first
-// filled smoothly from around them, so that the removed object shapes no
-// segment. The tracer sees the whole picture: its threshold for what counts as
-// a line depends on the picture's size, so a crop would find other lines. The
+// The grey picture with the hole and its clear margin filled smoothly from
+// around them, so that the removed object shapes no edge found on it. The
 // smooth fill reads only a few pixels around the hole and runs on the hole's
-// box with a margin (the same result, less work). In the image's coordinates.
-std::vector<cv::Vec4f> tracedSegments(const cv::Mat& gray, const cv::Mat& inner)
+// box with a margin (the same result, less work).
+cv::Mat withoutHole(const cv::Mat& gray, const cv::Mat& inner)
 {
     constexpr int kSmoothRadius = 3, kSmoothMargin = 8;
     cv::Rect box = cv::boundingRect(inner);
@@ -690,6 +696,19 @@ std::vector<cv::Vec4f> tracedSegments(const cv::Mat& gray, const cv::Mat& inner)
     cv::Mat plain = gray.clone(), around;
     cv::inpaint(gray(box), inner(box), around, kSmoothRadius, cv::INPAINT_TELEA);
     around.copyTo(plain(box));
+    return plain;
+}
+
+// Straight edges traced along the picture's gradient directions (OpenCV's line
+// segment detector). Canny's one-pixel edges break a soft or slanted edge into
+// a staircase that the Hough search finds only in short pieces, a few degrees
+// off (a gable's roof line, a wooden table's edge); the tracer fits the whole
+// edge to a fraction of a pixel. It reads the picture without the hole
+// (withoutHole) and sees the whole of it: its threshold for what counts as a
+// line depends on the picture's size, so a crop would find other lines. In the
+// image's coordinates.
+std::vector<cv::Vec4f> tracedSegments(const cv::Mat& plain)
+{
     std::vector<cv::Vec4f> segments;
     cv::createLineSegmentDetector(cv::LSD_REFINE_STD)->detect(plain, segments);
     return segments;
@@ -725,6 +744,252 @@ std::vector<cv::Vec4f> clip(const cv::Mat& allowed, cv::Point2d a, cv::Point2d b
     return pieces;
 }
 
+// Distance of p from the outline e (a circle, or an ellipse), along the ray
+// from its centre: the true distance for a circle.
+double outlineDistance(const cv::RotatedRect& e, cv::Point2d p)
+{
+    const double phi = e.angle * CV_PI / 180, c = std::cos(phi), s = std::sin(phi);
+    const double dx = p.x - e.center.x, dy = p.y - e.center.y;
+    const double x = dx * c + dy * s, y = -dx * s + dy * c, r = std::hypot(x, y);
+    if (r < 1e-9)
+        return std::min(e.size.width, e.size.height) / 2.0;
+    const double rho = 1.0 / std::hypot(x / r / (e.size.width / 2.0), y / r / (e.size.height / 2.0));
+    return std::abs(r - rho);
+}
+
+// The circle through points, least squares on x^2 + y^2 + Dx + Ey + F = 0 (a
+// short arc pins a circle far better than a general ellipse).
+cv::RotatedRect fitCircle(const std::vector<cv::Point>& points)
+{
+    cv::Mat A(int(points.size()), 3, CV_64F), rhs(int(points.size()), 1, CV_64F), x;
+    for (int i = 0; i < int(points.size()); ++i) {
+        const double px = points[size_t(i)].x, py = points[size_t(i)].y;
+        A.at<double>(i, 0) = px;
+        A.at<double>(i, 1) = py;
+        A.at<double>(i, 2) = 1;
+        rhs.at<double>(i) = -(px * px + py * py);
+    }
+    if (!cv::solve(A, rhs, x, cv::DECOMP_SVD))
+        return {};
+    const double cx = -x.at<double>(0) / 2, cy = -x.at<double>(1) / 2;
+    const double r2 = cx * cx + cy * cy - x.at<double>(2);
+    if (r2 <= 0)
+        return {};
+    const float d = float(2 * std::sqrt(r2));
+    return cv::RotatedRect(cv::Point2f(float(cx), float(cy)), cv::Size2f(d, d), 0.f);
+}
+
+bool outlineUsable(const cv::RotatedRect& e, cv::Size image)
+{
+    const double a = e.size.width / 2.0, b = e.size.height / 2.0;
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(e.center.x) && std::isfinite(e.center.y)
+        && std::min(a, b) >= 4 && std::max(a, b) <= 2.0 * std::max(image.width, image.height);
+}
+
+// Round outlines that run into the hole and out again, closed along the
+// circle their visible edge follows (fitted to each bent Canny edge near the
+// hole and to each two of them). The circle is taken only when its edge is
+// seen on both sides of the hidden arc and both ends part the same two colours.
+int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const cv::Mat& inner)
+{
+    // Everything is read within reach of the hole: edges there, and the
+    // outline followed a few pixels past the clear margin.
+    const cv::Rect hull = cv::boundingRect(hole);
+    const int margin = kArcReach + 2 * kHalfWidth + 2;
+    const cv::Rect roi = cv::Rect(hull.x - margin, hull.y - margin, hull.width + 2 * margin, hull.height + 2 * margin)
+                       & cv::Rect(0, 0, bgr.cols, bgr.rows);
+    // Edges of the picture without the hole, a little smoothed first: grain
+    // breaks a soft round outline into pieces too short to fit.
+    cv::Mat smooth, allEdges, reach;
+    cv::GaussianBlur(plain(roi), smooth, cv::Size(), kArcSmooth);
+    cv::Canny(smooth, allEdges, 20, 60);
+    cv::distanceTransform(hole(roi) == 0, reach, cv::DIST_L2, 3);
+    const cv::Mat edges = allEdges & (reach <= float(kArcReach)) & ~inner(roi);
+    cv::Mat labels;
+    const int count = cv::connectedComponents(edges, labels, 8, CV_32S);
+    std::vector<std::vector<cv::Point>> chains(size_t(std::max(count, 1)));
+    for (int y = 0; y < labels.rows; ++y)
+        for (int x = 0; x < labels.cols; ++x)
+            if (const int l = labels.at<int>(y, x); l > 0)
+                chains[size_t(l)].emplace_back(x + roi.x, y + roi.y);
+    std::stable_sort(chains.begin(), chains.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    std::vector<cv::Point> edgePixels;
+    cv::findNonZero(edges, edgePixels);
+    for (cv::Point& p : edgePixels)
+        p += roi.tl();
+    auto edgeNear = [&](cv::Point2d p) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const cv::Point q(cvRound(p.x) + dx, cvRound(p.y) + dy);
+                if (roi.contains(q) && allEdges.at<uchar>(q - roi.tl()))
+                    return true;
+            }
+        return false;
+    };
+    // Edges that reach the hole and bend; each alone, and each two together
+    // (the outline's two sides, where the part between them lies beyond the
+    // ring), the pairs first.
+    std::vector<const std::vector<cv::Point>*> bent;
+    for (const auto& chain : chains) {
+        if (int(chain.size()) < kArcMinPoints)
+            break;
+        float nearest = 1e9f;
+        for (const cv::Point& p : chain)
+            nearest = std::min(nearest, reach.at<float>(p - roi.tl()));
+        if (nearest > kClear + 2.5f)
+            continue;
+        cv::Vec4f line;
+        cv::fitLine(chain, line, cv::DIST_L2, 0, 0.01, 0.01);
+        double sag = 0;
+        for (const cv::Point& p : chain)
+            sag = std::max(sag, std::abs((double(p.x) - line[2]) * line[1] - (double(p.y) - line[3]) * line[0]));
+        if (sag >= kArcMinSag && bent.size() < kArcMostEdges)
+            bent.push_back(&chain);
+    }
+    std::vector<std::pair<size_t, size_t>> candidates;  // indices into bent; a single one twice
+    for (size_t i = 0; i < bent.size(); ++i)
+        for (size_t j = i + 1; j < bent.size(); ++j)
+            candidates.emplace_back(i, j);
+    for (size_t i = 0; i < bent.size(); ++i)
+        candidates.emplace_back(i, i);
+    std::vector<bool> closed(bent.size(), false);  // edges of an outline already closed
+    int drawn = 0;
+    for (const auto& [first, second] : candidates) {
+        if (closed[first] || closed[second])
+            continue;
+        std::vector<cv::Point> chain = *bent[first];
+        if (second != first)
+            chain.insert(chain.end(), bent[second]->begin(), bent[second]->end());
+        // A short arc says little about the rest of the circle: it is fitted
+        // again to every edge pixel near the hole that lies close to it, so
+        // that the outline's other side, where it shows, shapes it too.
+        cv::RotatedRect e = fitCircle(chain);
+        std::vector<cv::Point> fitted = chain;
+        auto rms = [&] {
+            double squares = 0;
+            for (const cv::Point& p : fitted)
+                squares += outlineDistance(e, p) * outlineDistance(e, p);
+            return std::sqrt(squares / double(fitted.size()));
+        };
+        // Most edges near a hole are not round; those are let go before the
+        // costlier second fit.
+        if (!outlineUsable(e, bgr.size()) || rms() > kArcMaxRms)
+            continue;
+        for (int round = 0; round < 2 && outlineUsable(e, bgr.size()); ++round) {
+            std::vector<cv::Point> close;
+            for (const cv::Point& p : edgePixels)
+                if (outlineDistance(e, p) <= kArcInlier)
+                    close.push_back(p);
+            if (close.size() <= fitted.size())
+                break;
+            fitted = close;
+            e = fitCircle(fitted);
+        }
+        if (!outlineUsable(e, bgr.size()) || rms() > kArcMaxRms)
+            continue;
+        const double a = e.size.width / 2.0, b = e.size.height / 2.0;
+        const double phi = e.angle * CV_PI / 180, c = std::cos(phi), sn = std::sin(phi);
+        // The outline sampled about every half pixel, with its direction of travel.
+        const double perimeter = CV_PI * (3 * (a + b) - std::sqrt((3 * a + b) * (a + 3 * b)));
+        const int n = std::max(64, int(std::ceil(perimeter / kStep)));
+        const size_t samples = size_t(n);
+        std::vector<cv::Point2d> at(samples), u(samples);
+        std::vector<char> hidden(samples), outside(samples);
+        for (int i = 0; i < n; ++i) {
+            const double t = 2 * CV_PI * i / n, x = a * std::cos(t), y = b * std::sin(t);
+            const double tx = -a * std::sin(t), ty = b * std::cos(t), tl = std::hypot(tx, ty);
+            at[size_t(i)] = cv::Point2d(e.center.x + x * c - y * sn, e.center.y + x * sn + y * c);
+            u[size_t(i)] = cv::Point2d((tx * c - ty * sn) / tl, (tx * sn + ty * c) / tl);
+            outside[size_t(i)] = !inImage(hole, at[size_t(i)]);
+            hidden[size_t(i)] = !outside[size_t(i)] && isHole(hole, at[size_t(i)]);
+        }
+        auto wrap = [n](int i) { return ((i % n) + n) % n; };
+        int start = -1;
+        for (int i = 0; i < n && start < 0; ++i)
+            if (!hidden[size_t(i)] && hidden[size_t(wrap(i + 1))])
+                start = wrap(i + 1);
+        if (start < 0)
+            continue;
+        // Each hidden arc in turn: i0 .. i1 inside the hole.
+        for (int k = 0; k < n;) {
+            const int i0 = wrap(start + k);
+            if (!hidden[size_t(i0)]) {
+                ++k;
+                continue;
+            }
+            int len = 0;
+            while (len < n && hidden[size_t(wrap(i0 + len))])
+                ++len;
+            k += len;
+            const int i1 = wrap(i0 + len - 1);
+            if (len >= n || len * kStep > kArcMaxHidden * perimeter || len * kStep > kMaxCrossing)
+                continue;
+            // Beyond each end: past the clear margin, the edge follows the
+            // circle, and the first clear cross-section there.
+            auto side = [&](int end, int dir, int* clearAt) {
+                int i = end, steps = 0;
+                while (steps < n / 4) {
+                    i = wrap(i + dir);
+                    ++steps;
+                    if (outside[size_t(i)] || hidden[size_t(i)])
+                        return false;
+                    const cv::Point p(cvRound(at[size_t(i)].x), cvRound(at[size_t(i)].y));
+                    if (!inner.at<uchar>(p))
+                        break;
+                }
+                *clearAt = -1;
+                int hits = 0;
+                const int along = int(kArcSupport / kStep);
+                for (int j = 0; j < along; ++j, i = wrap(i + dir)) {
+                    if (outside[size_t(i)] || hidden[size_t(i)])
+                        return false;
+                    hits += edgeNear(at[size_t(i)]);
+                    if (*clearAt < 0) {
+                        const cv::Point2d nrm(-u[size_t(i)].y, u[size_t(i)].x);
+                        bool clear = true;
+                        for (int d = -kHalfWidth; d <= kHalfWidth && clear; ++d) {
+                            const cv::Point2d q = at[size_t(i)] + nrm * double(d);
+                            clear = inImage(bgr, q) && !isHole(hole, q);
+                        }
+                        if (clear)
+                            *clearAt = i;
+                    }
+                }
+                return *clearAt >= 0 && hits >= kArcSupportShare * along;
+            };
+            int from = -1, to = -1;
+            if (!side(i0, -1, &from) || !side(i1, 1, &to))
+                continue;
+            cv::Point2d f, t;
+            double diff = 0;
+            if (!matchEnds(bgr, hole, at[size_t(from)], u[size_t(from)], at[size_t(to)], u[size_t(to)], true, &f, &t,
+                           &diff))
+                continue;
+            Curve arc;
+            double run = 0;
+            for (int i = from;; i = wrap(i + 1)) {
+                if (!arc.at.empty())
+                    run += cv::norm(at[size_t(i)] - arc.at.back());
+                arc.at.push_back(at[size_t(i)]);
+                arc.u.push_back(u[size_t(i)]);
+                arc.run.push_back(run);
+                if (i == to)
+                    break;
+            }
+            if (paintCurve(bgr, hole, arc)) {
+                ++drawn;
+                closed[first] = closed[second] = true;
+                for (int i = from;; i = wrap(i + 1)) {
+                    hidden[size_t(i)] = !outside[size_t(i)] && isHole(hole, at[size_t(i)]);
+                    if (i == to)
+                        break;
+                }
+            }
+        }
+    }
+    return drawn;
+}
+
 }  // namespace
 
 int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
@@ -741,7 +1006,8 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
     // long edge is the surer); its ends are then taken like the Hough ones.
     std::vector<cv::Vec4f> traced;
     const cv::Mat clear = ~inner;
-    for (const cv::Vec4f& t : tracedSegments(gray, inner))
+    const cv::Mat plain = withoutHole(gray, inner);
+    for (const cv::Vec4f& t : tracedSegments(plain))
         for (const cv::Vec4f& piece : clip(clear, {t[0], t[1]}, {t[2], t[3]}))
             traced.push_back(piece);
     // Edges in a ring `reach` wide around the hole, but not right at its edge
@@ -799,7 +1065,10 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
             return !ends[i].traced && !ends[j].traced && curvePair(hole, ends[i], ends[j])
                 && readCurveEnds(bgr, hole, ends[i], ends[j], &from, &to, diff);
         },
-        [&] { return paintCurve(bgr, hole, from, uFrom, to, uTo); });
+        [&] { return paintCurve(bgr, hole, cubic(from, uFrom, to, uTo)); });
+    // Round outlines before corners: the two tangents where a round thing's
+    // edge enters the hole would otherwise meet in a point.
+    drawn += closeRoundOutlines(bgr, hole, plain, inner);
     Corner corner;
     drawn += joinBestFirst(
         used,

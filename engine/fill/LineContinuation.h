@@ -19,9 +19,12 @@
 // shadow under a ledge between windows). Then two strong segments that make
 // mirror angles with the line between their ends, as two tangents of one
 // circle do, are joined by a smooth curve (a cup's rim, the outline of a round
-// thing). Then two strong edges whose lines meet inside the hole (a gable's
-// peak, a table's corner) and part the same two colours are carried on to
-// that corner. Last, a strong straight edge that reaches the hole on one side
+// thing). Then a round outline (a sweet, a ball, a coin) whose edge runs into
+// the hole and out again along one circle is closed along that circle (before
+// corners: the two tangents where it enters would meet in a point). Then two
+// strong edges whose lines meet inside the hole (a gable's peak, a table's
+// corner) and part the same two colours are carried on to that corner. Last,
+// a strong straight edge that reaches the hole on one side
 // only, where carried on it meets a plain third thing unlike both of its sides
 // (a table's edge running on behind an arm at the hole's far side), is drawn
 // up to that thing with its own cross-section; across a gap of less than 40

@@ -1,7 +1,10 @@
 // Lines drawn across a hole before the patch fill: an edge that runs on
 // behind something standing at the hole's far side (a table's edge behind an
-// arm) is carried on up to that thing, and only then.
+// arm) is carried on up to that thing, and only then; a soft edge is carried
+// where it runs; a round thing's outline is closed along its circle.
 #include "engine/fill/LineContinuation.h"
+
+#include "engine/fill/BuiltinFillModel.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -113,5 +116,57 @@ TEST(LineContinuation, ASoftGrainyEdgeIsCarriedAcrossWhereItRuns)
                 }
         }
         EXPECT_GE(right, box.width * 95 / 100);
+    }
+}
+
+// A sweet lying against the one being removed: the hole bites into its round
+// outline. The fill closes the outline along its circle instead of growing the
+// sweet's colour out into the table as a tongue.
+TEST(LineContinuation, ARoundThingCutByTheHoleIsClosedAlongItsCircle)
+{
+    const cv::Point centre(100, 120);
+    const int radius = 26;
+    const cv::Scalar white(246, 246, 248), red(30, 20, 225), orange(20, 110, 240), dark(30, 20, 60);
+    for (const int grain : {0, 4}) {
+        SCOPED_TRACE(grain);
+        cv::Mat img(240, 320, CV_8UC3, white);
+        cv::circle(img, centre, radius, red, cv::FILLED, cv::LINE_AA);
+        cv::circle(img, cv::Point(170, 190), 24, orange, cv::FILLED, cv::LINE_AA);
+        cv::circle(img, cv::Point(146, 124), 24, dark, cv::FILLED, cv::LINE_AA);  // the one removed
+        if (grain > 0) {
+            cv::Mat noise(img.size(), CV_16SC3), shown;
+            cv::RNG(11).fill(noise, cv::RNG::NORMAL, 0, grain);
+            img.convertTo(shown, CV_16SC3);
+            shown += noise;
+            shown.convertTo(img, CV_8UC3);
+        }
+        cv::Mat hole(img.size(), CV_8UC1, cv::Scalar(0));
+        cv::circle(hole, cv::Point(146, 124), 31, cv::Scalar(255), cv::FILLED);
+
+        std::string error;
+        const cv::Mat out = BuiltinFillModel::complete(img, hole, &error);
+        ASSERT_FALSE(out.empty()) << error;
+        // Inside the hole, well away from the true outline: red within the
+        // circle, white (not red) outside it and away from the orange sweet.
+        int inside = 0, insideRed = 0, outside = 0, outsideRed = 0;
+        for (int y = 0; y < img.rows; ++y)
+            for (int x = 0; x < img.cols; ++x) {
+                if (!hole.at<uchar>(y, x))
+                    continue;
+                const double d = std::hypot(x - centre.x, y - centre.y);
+                const bool nearOrange = std::hypot(x - 170, y - 190) < 24 + 6;
+                const cv::Vec3b v = out.at<cv::Vec3b>(y, x);
+                const bool isRed = v[2] > 150 && v[1] < 120;
+                if (d < radius - 3) {
+                    ++inside;
+                    insideRed += isRed;
+                } else if (d > radius + 3 && !nearOrange) {
+                    ++outside;
+                    outsideRed += isRed;
+                }
+            }
+        ASSERT_GT(inside, 50);
+        EXPECT_GE(insideRed, inside * 9 / 10) << "the sweet is not filled out to its circle";
+        EXPECT_LE(outsideRed, outside / 50) << "the sweet's colour grows out of its circle";
     }
 }
