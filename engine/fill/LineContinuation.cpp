@@ -64,6 +64,7 @@ constexpr size_t kArcMostEdges = 12;     // the longest bent edges only (fur has
 constexpr int kArcSupport = 10;          // the edge follows the circle this far outside both ends ...
 constexpr double kArcSupportShare = 0.7; // ... in this share of its length
 constexpr double kArcMaxHidden = 0.6;    // at most this share of the outline is hidden
+constexpr double kArcGap = 3;            // shorter stretches of it between two hidden ones count as hidden
 
 bool inImage(const cv::Mat& m, cv::Point2d p)
 {
@@ -904,6 +905,21 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
             hidden[size_t(i)] = !outside[size_t(i)] && isHole(hole, at[size_t(i)]);
         }
         auto wrap = [n](int i) { return ((i % n) + n) % n; };
+        // Where the outline grazes the hole's ragged edge, a gap of a pixel or
+        // two does not end the hidden arc.
+        std::vector<char> bridged = hidden;
+        const int gap = int(kArcGap / kStep);
+        for (int i = 0; i < n; ++i) {
+            if (hidden[size_t(i)] || outside[size_t(i)])
+                continue;
+            bool before = false, after = false;
+            for (int d = 1; d <= gap; ++d) {
+                before = before || hidden[size_t(wrap(i - d))];
+                after = after || hidden[size_t(wrap(i + d))];
+            }
+            bridged[size_t(i)] = before && after;
+        }
+        hidden.swap(bridged);
         int start = -1;
         for (int i = 0; i < n && start < 0; ++i)
             if (!hidden[size_t(i)] && hidden[size_t(wrap(i + 1))])
@@ -960,10 +976,28 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
             int from = -1, to = -1;
             if (!side(i0, -1, &from) || !side(i1, 1, &to))
                 continue;
-            cv::Point2d f, t;
-            double diff = 0;
-            if (!matchEnds(bgr, hole, at[size_t(from)], u[size_t(from)], at[size_t(to)], u[size_t(to)], true, &f, &t,
-                           &diff))
+            // Both ends part the same two colours, and the outline looks the
+            // same a little further along it (read along the circle: over a
+            // tangent a sharp round edge drifts off by a pixel).
+            auto normal = [&](int i) { return cv::Point2d(-u[size_t(i)].y, u[size_t(i)].x); };
+            Section best;
+            for (int shift = -kAlign; shift <= kAlign; ++shift) {
+                const Section sec = compare(bgr, hole, at[size_t(from)], at[size_t(to)] + normal(to) * double(shift),
+                                            normal(from), normal(to));
+                if (sec.readable && (!best.readable || sec.diff < best.diff))
+                    best = sec;
+            }
+            if (!best.readable || best.diff > kMaxProfileDiff
+                || std::min(best.contrastFrom, best.contrastTo) < kMinPairContrast)
+                continue;
+            const int runBack = int(kRunCheck / kStep);
+            const double allowed = std::clamp(kPairRunShare * std::min(best.contrastFrom, best.contrastTo),
+                                              kMaxRunDiff, kMaxPairRunDiff);
+            const int farFrom = wrap(from - runBack), farTo = wrap(to + runBack);
+            const Section nearRun = compare(bgr, hole, at[size_t(from)], at[size_t(farFrom)], normal(from),
+                                            normal(farFrom));
+            const Section farRun = compare(bgr, hole, at[size_t(to)], at[size_t(farTo)], normal(to), normal(farTo));
+            if (!nearRun.readable || !farRun.readable || nearRun.diff > allowed || farRun.diff > allowed)
                 continue;
             Curve arc;
             double run = 0;
