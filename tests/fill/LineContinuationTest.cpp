@@ -125,23 +125,27 @@ TEST(LineContinuation, ASoftGrainyEdgeIsCarriedAcrossWhereItRuns)
 TEST(LineContinuation, ARoundThingCutByTheHoleIsClosedAlongItsCircle)
 {
     const cv::Point centre(100, 120);
-    const int radius = 26;
     const cv::Scalar white(246, 246, 248), red(30, 20, 225), orange(20, 110, 240), dark(30, 20, 60);
-    for (const int grain : {0, 4}) {
-        SCOPED_TRACE(grain);
+    const struct {
+        int radius;
+        int grain;
+    } cases[] = {{26, 0}, {26, 4}, {16, 0}};  // a small sweet's rim bends off its tangent within a few pixels
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "radius " << c.radius << ", grain " << c.grain);
         cv::Mat img(240, 320, CV_8UC3, white);
-        cv::circle(img, centre, radius, red, cv::FILLED, cv::LINE_AA);
+        cv::circle(img, centre, c.radius, red, cv::FILLED, cv::LINE_AA);
         cv::circle(img, cv::Point(170, 190), 24, orange, cv::FILLED, cv::LINE_AA);
-        cv::circle(img, cv::Point(146, 124), 24, dark, cv::FILLED, cv::LINE_AA);  // the one removed
-        if (grain > 0) {
+        const cv::Point removed(centre.x + c.radius + 20, 124);  // the one removed, lying against it
+        cv::circle(img, removed, 24, dark, cv::FILLED, cv::LINE_AA);
+        if (c.grain > 0) {
             cv::Mat noise(img.size(), CV_16SC3), shown;
-            cv::RNG(11).fill(noise, cv::RNG::NORMAL, 0, grain);
+            cv::RNG(11).fill(noise, cv::RNG::NORMAL, 0, c.grain);
             img.convertTo(shown, CV_16SC3);
             shown += noise;
             shown.convertTo(img, CV_8UC3);
         }
         cv::Mat hole(img.size(), CV_8UC1, cv::Scalar(0));
-        cv::circle(hole, cv::Point(146, 124), 31, cv::Scalar(255), cv::FILLED);
+        cv::circle(hole, removed, 31, cv::Scalar(255), cv::FILLED);
 
         std::string error;
         const cv::Mat out = BuiltinFillModel::complete(img, hole, &error);
@@ -157,16 +161,48 @@ TEST(LineContinuation, ARoundThingCutByTheHoleIsClosedAlongItsCircle)
                 const bool nearOrange = std::hypot(x - 170, y - 190) < 24 + 6;
                 const cv::Vec3b v = out.at<cv::Vec3b>(y, x);
                 const bool isRed = v[2] > 150 && v[1] < 120;
-                if (d < radius - 3) {
+                if (d < c.radius - 3) {
                     ++inside;
                     insideRed += isRed;
-                } else if (d > radius + 3 && !nearOrange) {
+                } else if (d > c.radius + 3 && !nearOrange) {
                     ++outside;
                     outsideRed += isRed;
                 }
             }
-        ASSERT_GT(inside, 50);
+        ASSERT_GT(inside, 20);
         EXPECT_GE(insideRed, inside * 9 / 10) << "the sweet is not filled out to its circle";
         EXPECT_LE(outsideRed, outside / 50) << "the sweet's colour grows out of its circle";
     }
+}
+
+// A brush stroke that grazes the top of a small coin on a dark cloth: the rim
+// runs along the stroke's ragged edge for a while before it goes under it. The
+// rim comes back round; no bump of coin is left standing on it.
+TEST(LineContinuation, ACoinsRimGrazedByAStrokeComesBackRound)
+{
+    const cv::Point2d centre(160, 120);
+    const double radius = 20;
+    cv::Mat img(240, 320, CV_8UC3, cv::Scalar(40, 40, 40));
+    cv::circle(img, centre, int(radius), cv::Scalar(190, 190, 190), cv::FILLED, cv::LINE_AA);
+    cv::Mat noise(img.size(), CV_16SC3), shown;
+    cv::RNG(5).fill(noise, cv::RNG::NORMAL, 0, 12);
+    cv::GaussianBlur(noise, noise, cv::Size(), 0.8);
+    img.convertTo(shown, CV_16SC3);
+    shown += noise;
+    shown.convertTo(img, CV_8UC3);
+    cv::Mat hole(img.size(), CV_8UC1, cv::Scalar(0));
+    cv::line(hole, cv::Point(130, 90), cv::Point(200, 100), cv::Scalar(255), 10);
+
+    std::string error;
+    const cv::Mat out = BuiltinFillModel::complete(img, hole, &error);
+    ASSERT_FALSE(out.empty()) << error;
+    int cloth = 0, clothBright = 0;
+    for (int y = 0; y < img.rows; ++y)
+        for (int x = 0; x < img.cols; ++x)
+            if (hole.at<uchar>(y, x) && std::hypot(x - centre.x, y - centre.y) > radius + 2) {
+                ++cloth;
+                clothBright += out.at<cv::Vec3b>(y, x)[1] > 115;
+            }
+    ASSERT_GT(cloth, 100);
+    EXPECT_LE(clothBright, 5) << "a bump of coin stands on its rim";
 }
