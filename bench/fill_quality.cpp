@@ -410,6 +410,9 @@ std::vector<Scene> scenes()
         {kSkimageData, "rocket.jpg", {{'p', {290, 116, 355, 116, 355, 397, 290, 397}}}},
         {kSkimageData, "astronaut.png",
          {{'p', {382, 0, 446, 0, 462, 180, 470, 262, 479, 266, 479, 292, 350, 292, 352, 180}}}},
+        // A sweet lying against two others, and a hair across two coins' rims.
+        {kOpenCvData, "smarties.png", {{'c', {148, 272, 34}}}},
+        {kSkimageData, "coins.png", {{'l', {236, 70, 300, 124, 8}}}},
     };
 }
 

@@ -54,7 +54,7 @@ constexpr double kMaxBehindGrain = kMinContrast / 2; // the thing in front is pl
 constexpr double kMinSegment = 10;       // shorter straight pieces of an edge are not taken as lines
 // A round outline (a ball, a coin, a sweet) that runs into the hole and out
 // again is closed along the circle its visible edge follows.
-constexpr int kArcReach = 30;            // edge pixels this near the hole are fitted ...
+constexpr int kArcReach[] = {30, 50};    // edge pixels this near the hole are fitted (nearer first) ...
 constexpr int kArcMinPoints = 20;        // ... at least this many in one connected edge ...
 constexpr double kArcMinSag = 2;         // ... which bends this far off a straight line ...
 constexpr double kArcMaxRms = 0.8;       // ... and lies this close to its circle (RMS, pixels)
@@ -791,12 +791,12 @@ bool outlineUsable(const cv::RotatedRect& e, cv::Size image)
 // circle their visible edge follows (fitted to each bent Canny edge near the
 // hole and to each two of them). The circle is taken only when its edge is
 // seen on both sides of the hidden arc and both ends part the same two colours.
-int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const cv::Mat& inner)
+int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const cv::Mat& inner, int reachOut)
 {
     // Everything is read within reach of the hole: edges there, and the
     // outline followed a few pixels past the clear margin.
     const cv::Rect hull = cv::boundingRect(hole);
-    const int margin = kArcReach + 2 * kHalfWidth + 2;
+    const int margin = reachOut + 2 * kHalfWidth + 2;
     const cv::Rect roi = cv::Rect(hull.x - margin, hull.y - margin, hull.width + 2 * margin, hull.height + 2 * margin)
                        & cv::Rect(0, 0, bgr.cols, bgr.rows);
     // Edges of the picture without the hole, a little smoothed first: grain
@@ -805,7 +805,7 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
     cv::GaussianBlur(plain(roi), smooth, cv::Size(), kArcSmooth);
     cv::Canny(smooth, allEdges, 20, 60);
     cv::distanceTransform(hole(roi) == 0, reach, cv::DIST_L2, 3);
-    const cv::Mat edges = allEdges & (reach <= float(kArcReach)) & ~inner(roi);
+    const cv::Mat edges = allEdges & (reach <= float(reachOut)) & ~inner(roi);
     cv::Mat labels;
     const int count = cv::connectedComponents(edges, labels, 8, CV_32S);
     std::vector<std::vector<cv::Point>> chains(size_t(std::max(count, 1)));
@@ -876,18 +876,25 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
         // costlier second fit.
         if (!outlineUsable(e, bgr.size()) || rms() > kArcMaxRms)
             continue;
-        for (int round = 0; round < 2 && outlineUsable(e, bgr.size()); ++round) {
+        // A second fit that takes in other edges nearby and fits them worse
+        // (a shadow beside the rim) is let go for the first.
+        for (int round = 0; round < 2; ++round) {
             std::vector<cv::Point> close;
             for (const cv::Point& p : edgePixels)
                 if (outlineDistance(e, p) <= kArcInlier)
                     close.push_back(p);
             if (close.size() <= fitted.size())
                 break;
-            fitted = close;
+            const cv::RotatedRect before = e;
+            std::vector<cv::Point> kept = close;
+            std::swap(fitted, kept);
             e = fitCircle(fitted);
+            if (!outlineUsable(e, bgr.size()) || rms() > kArcMaxRms) {
+                e = before;
+                fitted.swap(kept);
+                break;
+            }
         }
-        if (!outlineUsable(e, bgr.size()) || rms() > kArcMaxRms)
-            continue;
         const double a = e.size.width / 2.0, b = e.size.height / 2.0;
         const double phi = e.angle * CV_PI / 180, c = std::cos(phi), sn = std::sin(phi);
         // The outline sampled about every half pixel, with its direction of travel.
@@ -993,11 +1000,20 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
             const int runBack = int(kRunCheck / kStep);
             const double allowed = std::clamp(kPairRunShare * std::min(best.contrastFrom, best.contrastTo),
                                               kMaxRunDiff, kMaxPairRunDiff);
-            const int farFrom = wrap(from - runBack), farTo = wrap(to + runBack);
-            const Section nearRun = compare(bgr, hole, at[size_t(from)], at[size_t(farFrom)], normal(from),
-                                            normal(farFrom));
-            const Section farRun = compare(bgr, hole, at[size_t(to)], at[size_t(farTo)], normal(to), normal(farTo));
-            if (!nearRun.readable || !farRun.readable || nearRun.diff > allowed || farRun.diff > allowed)
+            // The fitted circle may run a pixel off the edge at one of the two
+            // places; the closer of the three readings counts.
+            auto looksAlike = [&](int end, int further) {
+                Section closest;
+                for (int shift = -1; shift <= 1; ++shift) {
+                    const Section sec = compare(bgr, hole, at[size_t(end)],
+                                                at[size_t(further)] + normal(further) * double(shift), normal(end),
+                                                normal(further));
+                    if (sec.readable && (!closest.readable || sec.diff < closest.diff))
+                        closest = sec;
+                }
+                return closest.readable && closest.diff <= allowed;
+            };
+            if (!looksAlike(from, wrap(from - runBack)) || !looksAlike(to, wrap(to + runBack)))
                 continue;
             Curve arc;
             double run = 0;
@@ -1102,7 +1118,11 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
         [&] { return paintCurve(bgr, hole, cubic(from, uFrom, to, uTo)); });
     // Round outlines before corners: the two tangents where a round thing's
     // edge enters the hole would otherwise meet in a point.
-    drawn += closeRoundOutlines(bgr, hole, plain, inner);
+    // Edges near the hole first: further out, an outline that is not quite a
+    // circle (a cup's rim seen at a slant) fits one less well; further out,
+    // the rest of a round thing whose outline shows little near the hole.
+    for (const int reachOut : kArcReach)
+        drawn += closeRoundOutlines(bgr, hole, plain, inner, reachOut);
     Corner corner;
     drawn += joinBestFirst(
         used,
