@@ -796,6 +796,8 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
     // Everything is read within reach of the hole: edges there, and the
     // outline followed a few pixels past the clear margin.
     const cv::Rect hull = cv::boundingRect(hole);
+    if (hull.empty())
+        return 0;  // lines drawn before closed all of it
     const int margin = reachOut + 2 * kHalfWidth + 2;
     const cv::Rect roi = cv::Rect(hull.x - margin, hull.y - margin, hull.width + 2 * margin, hull.height + 2 * margin)
                        & cv::Rect(0, 0, bgr.cols, bgr.rows);
