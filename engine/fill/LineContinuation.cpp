@@ -221,16 +221,25 @@ bool sameLine(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::Poi
 // (arriving along uTo) as one line: the far one is taken where it matches the
 // near one best within kAlign pixels, as a short segment's direction is a
 // little off and over a long crossing misses a thin line by a pixel or two.
-bool matchEnds(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::Point2d uFrom, cv::Point2d to,
-               cv::Point2d uTo, bool paired, cv::Point2d* fromOut, cv::Point2d* toOut, double* diffOut)
+// The cross-section near `to` (moved up to `play` pixels along nTo) that
+// matches the one at `from` best; not readable when none can be read.
+Section closestSection(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::Point2d nFrom, cv::Point2d to,
+                       cv::Point2d nTo, int play)
 {
-    const cv::Point2d nFrom(-uFrom.y, uFrom.x), nTo(-uTo.y, uTo.x);
     Section best;
-    for (int shift = -kAlign; shift <= kAlign; ++shift) {
+    for (int shift = -play; shift <= play; ++shift) {
         const Section sec = compare(bgr, hole, from, to + nTo * double(shift), nFrom, nTo);
         if (sec.readable && (!best.readable || sec.diff < best.diff))
             best = sec;
     }
+    return best;
+}
+
+bool matchEnds(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::Point2d uFrom, cv::Point2d to,
+               cv::Point2d uTo, bool paired, cv::Point2d* fromOut, cv::Point2d* toOut, double* diffOut)
+{
+    const cv::Point2d nFrom(-uFrom.y, uFrom.x), nTo(-uTo.y, uTo.x);
+    const Section best = closestSection(bgr, hole, from, nFrom, to, nTo, kAlign);
     if (!sameLine(bgr, hole, from, uFrom, best, uTo, paired))
         return false;
     *fromOut = from;
@@ -745,22 +754,20 @@ std::vector<cv::Vec4f> clip(const cv::Mat& allowed, cv::Point2d a, cv::Point2d b
     return pieces;
 }
 
-// Distance of p from the outline e (a circle, or an ellipse), along the ray
-// from its centre: the true distance for a circle.
-double outlineDistance(const cv::RotatedRect& e, cv::Point2d p)
+struct Circle {
+    cv::Point2d centre;
+    double radius = 0;
+};
+
+double circleDistance(const Circle& c, cv::Point2d p)
 {
-    const double phi = e.angle * CV_PI / 180, c = std::cos(phi), s = std::sin(phi);
-    const double dx = p.x - e.center.x, dy = p.y - e.center.y;
-    const double x = dx * c + dy * s, y = -dx * s + dy * c, r = std::hypot(x, y);
-    if (r < 1e-9)
-        return std::min(e.size.width, e.size.height) / 2.0;
-    const double rho = 1.0 / std::hypot(x / r / (e.size.width / 2.0), y / r / (e.size.height / 2.0));
-    return std::abs(r - rho);
+    return std::abs(cv::norm(p - c.centre) - c.radius);
 }
 
 // The circle through points, least squares on x^2 + y^2 + Dx + Ey + F = 0 (a
-// short arc pins a circle far better than a general ellipse).
-cv::RotatedRect fitCircle(const std::vector<cv::Point>& points)
+// short arc pins a circle far better than a general ellipse). A radius of 0
+// when there is none.
+Circle fitCircle(const std::vector<cv::Point>& points)
 {
     cv::Mat A(int(points.size()), 3, CV_64F), rhs(int(points.size()), 1, CV_64F), x;
     for (int i = 0; i < int(points.size()); ++i) {
@@ -772,19 +779,16 @@ cv::RotatedRect fitCircle(const std::vector<cv::Point>& points)
     }
     if (!cv::solve(A, rhs, x, cv::DECOMP_SVD))
         return {};
-    const double cx = -x.at<double>(0) / 2, cy = -x.at<double>(1) / 2;
-    const double r2 = cx * cx + cy * cy - x.at<double>(2);
-    if (r2 <= 0)
-        return {};
-    const float d = float(2 * std::sqrt(r2));
-    return cv::RotatedRect(cv::Point2f(float(cx), float(cy)), cv::Size2f(d, d), 0.f);
+    const cv::Point2d centre(-x.at<double>(0) / 2, -x.at<double>(1) / 2);
+    const double r2 = centre.dot(centre) - x.at<double>(2);
+    return r2 > 0 ? Circle{centre, std::sqrt(r2)} : Circle{};
 }
 
-bool outlineUsable(const cv::RotatedRect& e, cv::Size image)
+// Neither a dot nor a line: a radius of 4 pixels up to twice the picture's size.
+bool circleUsable(const Circle& c, cv::Size image)
 {
-    const double a = e.size.width / 2.0, b = e.size.height / 2.0;
-    return std::isfinite(a) && std::isfinite(b) && std::isfinite(e.center.x) && std::isfinite(e.center.y)
-        && std::min(a, b) >= 4 && std::max(a, b) <= 2.0 * std::max(image.width, image.height);
+    return std::isfinite(c.centre.x) && std::isfinite(c.centre.y) && std::isfinite(c.radius) && c.radius >= 4
+        && c.radius <= 2.0 * std::max(image.width, image.height);
 }
 
 // Round outlines that run into the hole and out again, closed along the
@@ -866,50 +870,47 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
         // A short arc says little about the rest of the circle: it is fitted
         // again to every edge pixel near the hole that lies close to it, so
         // that the outline's other side, where it shows, shapes it too.
-        cv::RotatedRect e = fitCircle(chain);
+        Circle e = fitCircle(chain);
         std::vector<cv::Point> fitted = chain;
         auto rms = [&] {
             double squares = 0;
             for (const cv::Point& p : fitted)
-                squares += outlineDistance(e, p) * outlineDistance(e, p);
+                squares += circleDistance(e, p) * circleDistance(e, p);
             return std::sqrt(squares / double(fitted.size()));
         };
         // Most edges near a hole are not round; those are let go before the
         // costlier second fit.
-        if (!outlineUsable(e, bgr.size()) || rms() > kArcMaxRms)
+        if (!circleUsable(e, bgr.size()) || rms() > kArcMaxRms)
             continue;
         // A second fit that takes in other edges nearby and fits them worse
         // (a shadow beside the rim) is let go for the first.
         for (int round = 0; round < 2; ++round) {
             std::vector<cv::Point> close;
             for (const cv::Point& p : edgePixels)
-                if (outlineDistance(e, p) <= kArcInlier)
+                if (circleDistance(e, p) <= kArcInlier)
                     close.push_back(p);
             if (close.size() <= fitted.size())
                 break;
-            const cv::RotatedRect before = e;
-            std::vector<cv::Point> kept = close;
-            std::swap(fitted, kept);
+            const Circle before = e;
+            std::vector<cv::Point> previous = std::move(fitted);
+            fitted = std::move(close);
             e = fitCircle(fitted);
-            if (!outlineUsable(e, bgr.size()) || rms() > kArcMaxRms) {
+            if (!circleUsable(e, bgr.size()) || rms() > kArcMaxRms) {
                 e = before;
-                fitted.swap(kept);
+                fitted = std::move(previous);
                 break;
             }
         }
-        const double a = e.size.width / 2.0, b = e.size.height / 2.0;
-        const double phi = e.angle * CV_PI / 180, c = std::cos(phi), sn = std::sin(phi);
-        // The outline sampled about every half pixel, with its direction of travel.
-        const double perimeter = CV_PI * (3 * (a + b) - std::sqrt((3 * a + b) * (a + 3 * b)));
+        // The circle sampled about every half pixel, with its direction of travel.
+        const double perimeter = 2 * CV_PI * e.radius;
         const int n = std::max(64, int(std::ceil(perimeter / kStep)));
         const size_t samples = size_t(n);
         std::vector<cv::Point2d> at(samples), u(samples);
         std::vector<char> hidden(samples), outside(samples);
         for (int i = 0; i < n; ++i) {
-            const double t = 2 * CV_PI * i / n, x = a * std::cos(t), y = b * std::sin(t);
-            const double tx = -a * std::sin(t), ty = b * std::cos(t), tl = std::hypot(tx, ty);
-            at[size_t(i)] = cv::Point2d(e.center.x + x * c - y * sn, e.center.y + x * sn + y * c);
-            u[size_t(i)] = cv::Point2d((tx * c - ty * sn) / tl, (tx * sn + ty * c) / tl);
+            const double t = 2 * CV_PI * i / n;
+            u[size_t(i)] = cv::Point2d(-std::sin(t), std::cos(t));
+            at[size_t(i)] = e.centre + e.radius * cv::Point2d(std::cos(t), std::sin(t));
             outside[size_t(i)] = !inImage(hole, at[size_t(i)]);
             hidden[size_t(i)] = !outside[size_t(i)] && isHole(hole, at[size_t(i)]);
         }
@@ -989,13 +990,8 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
             // same a little further along it (read along the circle: over a
             // tangent a sharp round edge drifts off by a pixel).
             auto normal = [&](int i) { return cv::Point2d(-u[size_t(i)].y, u[size_t(i)].x); };
-            Section best;
-            for (int shift = -kAlign; shift <= kAlign; ++shift) {
-                const Section sec = compare(bgr, hole, at[size_t(from)], at[size_t(to)] + normal(to) * double(shift),
-                                            normal(from), normal(to));
-                if (sec.readable && (!best.readable || sec.diff < best.diff))
-                    best = sec;
-            }
+            const Section best = closestSection(bgr, hole, at[size_t(from)], normal(from), at[size_t(to)], normal(to),
+                                                kAlign);
             if (!best.readable || best.diff > kMaxProfileDiff
                 || std::min(best.contrastFrom, best.contrastTo) < kMinPairContrast)
                 continue;
@@ -1005,14 +1001,8 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
             // The fitted circle may run a pixel off the edge at one of the two
             // places; the closer of the three readings counts.
             auto looksAlike = [&](int end, int further) {
-                Section closest;
-                for (int shift = -1; shift <= 1; ++shift) {
-                    const Section sec = compare(bgr, hole, at[size_t(end)],
-                                                at[size_t(further)] + normal(further) * double(shift), normal(end),
-                                                normal(further));
-                    if (sec.readable && (!closest.readable || sec.diff < closest.diff))
-                        closest = sec;
-                }
+                const Section closest = closestSection(bgr, hole, at[size_t(end)], normal(end), at[size_t(further)],
+                                                       normal(further), 1);
                 return closest.readable && closest.diff <= allowed;
             };
             if (!looksAlike(from, wrap(from - runBack)) || !looksAlike(to, wrap(to + runBack)))
