@@ -14,6 +14,7 @@
 // person would select them) are written to OUT_DIR.
 
 #include "engine/fill/BuiltinFillModel.h"
+#include "engine/models/BuiltinInpainter.h"
 #include "platform/system/MemoryReuse.h"
 
 #include <QByteArray>
@@ -445,7 +446,12 @@ void runObjects(const std::vector<NamedMethod>& methods, const std::string& outD
         if (img.empty())
             continue;
         const double s = fitLongSide(img);
-        const cv::Mat mask = sceneMask(scene, img.size(), s);
+        // Widened as the app widens a selection before the fill: the object's
+        // soft edge and shadow just outside what was marked go with it.
+        cv::Mat mask;
+        const int r = BuiltinInpainter::kGrowPixels;
+        cv::dilate(sceneMask(scene, img.size(), s), mask,
+                   cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(2 * r + 1, 2 * r + 1)));
         const cv::Rect box = cv::boundingRect(mask);
         const int grow = std::max(24, std::max(box.width, box.height) / 3);
         const cv::Rect view = cv::Rect(box.x - grow, box.y - grow, box.width + 2 * grow, box.height + 2 * grow)
