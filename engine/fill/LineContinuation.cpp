@@ -51,6 +51,9 @@ constexpr double kMinBehind = 2 * kRing; // it is carried on this far at least (
                                          // boundary has a third thing on its far side by chance) ...
 constexpr double kMaxBehind = 200;       // ... and at most this far
 constexpr double kMaxBehindGrain = kMinContrast / 2; // the thing in front is plain where the edge meets it
+constexpr double kMinRidgeContrast = 35; // a thin line on an even ground may be fainter than an edge
+constexpr double kRidgeSides = 0.3;     // a line whose two sides differ by less than this share of its contrast ...
+constexpr double kRidgeCore = 0.3;      // ... stands out where it differs from them by this share of it
 constexpr double kMinSegment = 10;       // shorter straight pieces of an edge are not taken as lines
 // A round outline (a ball, a coin, a sweet) that runs into the hole and out
 // again is closed along the circle its visible edge follows.
@@ -171,6 +174,32 @@ Section compare(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::P
     return s;
 }
 
+// Whether the cross-section at `at` (across n) shows a thin line on an even
+// ground: read a little wider than a band, as a line found along one of its
+// two edges lies off the section's middle; its two ends alike, the line
+// standing out between them. core: the offsets along n where it stands out.
+bool ridge(const cv::Mat& bgr, cv::Point2d at, cv::Point2d n, double* coreLow, double* coreHigh)
+{
+    constexpr int reach = kHalfWidth + 2;
+    double level[2 * reach + 1];
+    for (int d = -reach; d <= reach; ++d) {
+        const cv::Vec3d v = sample(bgr, at + n * double(d));
+        level[d + reach] = (v[0] + v[1] + v[2]) / 3;
+    }
+    const double left = level[0], right = level[2 * reach], ground = (left + right) / 2;
+    double contrast = 0;
+    for (const double l : level)
+        contrast = std::max(contrast, std::abs(l - ground));
+    *coreLow = reach + 1.0;
+    *coreHigh = -reach - 1.0;
+    for (int d = -reach; d <= reach; ++d)
+        if (std::abs(level[d + reach] - ground) >= kRidgeCore * contrast) {
+            *coreLow = std::min(*coreLow, double(d));
+            *coreHigh = std::max(*coreHigh, double(d));
+        }
+    return contrast > 0 && std::abs(left - right) < kRidgeSides * contrast && *coreLow > -reach && *coreHigh < reach;
+}
+
 // The first point from `start` on along `u` (from `first` to kSingleReach pixels out)
 // whose whole cross-section lies in the image and outside the hole.
 bool clearSection(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d start, cv::Point2d u, cv::Point2d* out,
@@ -199,8 +228,15 @@ bool sameLine(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::Poi
               cv::Point2d uTo, bool paired)
 {
     const cv::Point2d nFrom(-uFrom.y, uFrom.x), nTo(-uTo.y, uTo.x);
-    if (!best.readable || best.diff > kMaxProfileDiff || best.contrastFrom < kMinContrast
-        || best.contrastTo < kMinContrast)
+    if (!best.readable || best.diff > kMaxProfileDiff)
+        return false;
+    // A thin line on an even ground, seen so at both ends, is a pattern grain
+    // rarely makes: it may be fainter than an edge.
+    double low = 0, high = 0;
+    const double least = !paired && ridge(bgr, from, nFrom, &low, &high) && ridge(bgr, best.to, nTo, &low, &high)
+                             ? kMinRidgeContrast
+                             : kMinContrast;
+    if (best.contrastFrom < least || best.contrastTo < least)
         return false;
     // Painting blends the two ends, which is right only for a structure that
     // stays the same along its length: the pattern of a texture crossing the
@@ -271,7 +307,7 @@ bool readEnds(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& edges, con
 // cross-sections by how far along the crossing it lies, and leaves the hole.
 // oneSided: every pixel takes the cross-section at `from` (the far end shows
 // something else).
-bool paint(cv::Mat& bgr, cv::Mat& hole, cv::Point2d from, cv::Point2d to, bool oneSided = false)
+bool paint(cv::Mat& bgr, cv::Mat& hole, cv::Point2d from, cv::Point2d to, bool oneSided = false, bool thin = false)
 {
     const cv::Point2d along = to - from;
     const double span = cv::norm(along);
@@ -279,10 +315,21 @@ bool paint(cv::Mat& bgr, cv::Mat& hole, cv::Point2d from, cv::Point2d to, bool o
         return false;
     const cv::Point2d u2 = along / span;
     const cv::Point2d n2(-u2.y, u2.x);
-    const cv::Rect box = cv::Rect(cv::Point(int(std::floor(std::min(from.x, to.x))) - kHalfWidth - 1,
-                                            int(std::floor(std::min(from.y, to.y))) - kHalfWidth - 1),
-                                  cv::Point(int(std::ceil(std::max(from.x, to.x))) + kHalfWidth + 2,
-                                            int(std::ceil(std::max(from.y, to.y))) + kHalfWidth + 2))
+    // A thin line on an even ground (a pitch marking on grass): only the line
+    // itself is painted. The ground beside it, blended from two
+    // cross-sections, would be a smooth stripe through the texture; the patch
+    // fill does it better.
+    double lowD = -kHalfWidth, highD = kHalfWidth;
+    double lowFrom = 0, highFrom = 0, lowTo = 0, highTo = 0;
+    if (thin && ridge(bgr, from, n2, &lowFrom, &highFrom) && ridge(bgr, to, n2, &lowTo, &highTo)) {
+        lowD = std::min(lowFrom, lowTo) - 0.5;
+        highD = std::max(highFrom, highTo) + 0.5;
+    }
+    const int reach = int(std::ceil(std::max(-lowD, highD)));
+    const cv::Rect box = cv::Rect(cv::Point(int(std::floor(std::min(from.x, to.x))) - reach - 1,
+                                            int(std::floor(std::min(from.y, to.y))) - reach - 1),
+                                  cv::Point(int(std::ceil(std::max(from.x, to.x))) + reach + 2,
+                                            int(std::ceil(std::max(from.y, to.y))) + reach + 2))
                        & cv::Rect(0, 0, bgr.cols, bgr.rows);
     std::vector<cv::Point> painted;
     for (int y = box.y; y < box.br().y; ++y) {
@@ -291,7 +338,7 @@ bool paint(cv::Mat& bgr, cv::Mat& hole, cv::Point2d from, cv::Point2d to, bool o
                 continue;
             const cv::Point2d v = cv::Point2d(x, y) - from;
             const double t = v.dot(u2) / span, d = v.dot(n2);
-            if (t < 0 || t > 1 || std::abs(d) > kHalfWidth)
+            if (t < 0 || t > 1 || d < lowD || d > highD)
                 continue;
             const cv::Vec3d value = oneSided ? sample(bgr, from + n2 * d)
                                              : sample(bgr, from + n2 * d) * (1 - t) + sample(bgr, to + n2 * d) * t;
@@ -1136,7 +1183,7 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
         double diff = 0;
         if (cross(hole, e.at, e.u, &c, kSingleReach)
             && readEnds(bgr, hole, nearEdges, c, false, &from, &to, &diff))
-            drawn += paint(bgr, hole, from, to);
+            drawn += paint(bgr, hole, from, to, false, true);
     }
     // Last, strong edges that run on behind something at the far side, the
     // longest first.

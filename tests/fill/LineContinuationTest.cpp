@@ -119,6 +119,57 @@ TEST(LineContinuation, ASoftGrainyEdgeIsCarriedAcrossWhereItRuns)
     }
 }
 
+// A faint thin line on grass (a pitch marking under a removed ball): fainter
+// than an edge must be to be drawn, but a line on an even ground is carried
+// across, and only the line is painted: the grass beside it is left to the
+// patch fill, not blended into a smooth stripe. A faint step between two
+// grasses is not drawn.
+TEST(LineContinuation, AFaintThinLineOnGrassIsCarriedAsALineOnly)
+{
+    const cv::Point centre(160, 120);
+    const int radius = 32;
+    const double slope = std::tan(4.0 * CV_PI / 180);
+    auto lineY = [&](double x) { return 122 + (x - 160) * slope; };
+    for (const bool step : {false, true}) {
+        SCOPED_TRACE(step ? "a faint step" : "a faint line");
+        cv::Mat img(240, 320, CV_8UC3);
+        for (int y = 0; y < img.rows; ++y)
+            for (int x = 0; x < img.cols; ++x) {
+                const double d = y - lineY(x);
+                const bool onLine = !step && std::abs(d) < 1.2;
+                const bool below = step && d > 0;
+                img.at<cv::Vec3b>(y, x) = onLine ? cv::Vec3b(110, 175, 110)
+                                        : below  ? cv::Vec3b(30, 95, 40)
+                                                 : cv::Vec3b(50, 130, 60);
+            }
+        cv::GaussianBlur(img, img, cv::Size(), 0.7);
+        cv::Mat grain(img.size(), CV_16SC3), shown;
+        cv::RNG(3).fill(grain, cv::RNG::NORMAL, 0, 5);
+        img.convertTo(shown, CV_16SC3);
+        shown += grain;
+        shown.convertTo(img, CV_8UC3);
+        cv::Mat hole(img.size(), CV_8UC1, cv::Scalar(0));
+        cv::circle(hole, centre, radius, cv::Scalar(255), cv::FILLED);
+
+        const int drawn = LineContinuation::apply(img, hole);
+        if (step) {
+            EXPECT_EQ(drawn, 0) << "a faint step was drawn";
+            continue;
+        }
+        ASSERT_GE(drawn, 1) << "the line was not carried across";
+        int columns = 0, lit = 0, besideLeft = 0;
+        for (int x = centre.x - radius + 6; x <= centre.x + radius - 6; ++x) {
+            const int y = int(std::lround(lineY(x)));
+            ++columns;
+            lit += !hole.at<uchar>(y, x) && img.at<cv::Vec3b>(y, x)[1] > 150;
+            // 4 pixels off the line the grass is still to be filled.
+            besideLeft += hole.at<uchar>(y - 4, x) && hole.at<uchar>(y + 4, x);
+        }
+        EXPECT_GE(lit, columns * 9 / 10) << "the line is not painted where it runs";
+        EXPECT_GE(besideLeft, columns * 9 / 10) << "the grass beside the line was painted over";
+    }
+}
+
 // A sweet lying against the one being removed: the hole bites into its round
 // outline. The fill closes the outline along its circle instead of growing the
 // sweet's colour out into the table as a tongue.
