@@ -213,6 +213,7 @@ bool setOption(const std::string& assignment, FillOptions& o = g_options)
     else if (key == "looseContrast") o.looseContrast = float(v);
     else if (key == "looseMost") o.looseMost = float(v);
     else if (key == "jumbleShare") o.jumbleShare = float(v);
+    else if (key == "sideWise") o.sideWise = v != 0;
     else if (key == "rimSigma") o.lowFrequency.rimSigma = float(v);
     else if (key == "lowGhost") o.lowFrequency.ghost = float(v);
     else if (key == "lowMaterial") o.lowFrequency.material = float(v);

@@ -1081,8 +1081,10 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
 
 }  // namespace
 
-int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
+int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole, cv::Mat* round)
 {
+    if (round)
+        round->release();
     if (bgr.empty() || hole.size() != bgr.size() || cv::countNonZero(hole) == 0)
         return 0;
 
@@ -1160,8 +1162,11 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole)
     // Edges near the hole first: further out, an outline that is not quite a
     // circle (a cup's rim seen at a slant) fits one less well; further out,
     // the rest of a round thing whose outline shows little near the hole.
+    const cv::Mat open = hole.clone();
     for (const int reachOut : kArcReach)
         drawn += closeRoundOutlines(bgr, hole, plain, inner, reachOut);
+    if (round)
+        *round = open & ~hole;
     Corner corner;
     drawn += joinBestFirst(
         used,

@@ -41,6 +41,7 @@
 
 class LineContinuation {
 public:
-    // Returns how many lines were drawn.
-    static int apply(cv::Mat& bgr, cv::Mat& hole);
+    // Returns how many lines were drawn. round, if given: the pixels drawn
+    // along round outlines (empty when there are none).
+    static int apply(cv::Mat& bgr, cv::Mat& hole, cv::Mat* round = nullptr);
 };

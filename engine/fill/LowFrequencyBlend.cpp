@@ -128,7 +128,7 @@ cv::Mat rimColours(const cv::Mat& values, const cv::Mat& ringWeight, const cv::M
 
 void LowFrequencyBlend::apply(const cv::Mat& bgrFull, const cv::Mat& holeFull, const cv::Mat& rimOfFull,
                               const cv::Mat& shareFull, const cv::Mat& coveredFull, const Params& params,
-                              cv::Mat& outFull)
+                              cv::Mat& outFull, bool ownSide)
 {
     if (cv::countNonZero(holeFull) == 0)
         return;
@@ -162,7 +162,7 @@ void LowFrequencyBlend::apply(const cv::Mat& bgrFull, const cv::Mat& holeFull, c
     if (cv::countNonZero(rimOf != hole) > 0) {
         cv::Mat labels;
         const int sides = cv::connectedComponents(hole, labels, 4, CV_32S) - 1;
-        for (int k = 1; sides > 1 && sides <= kMaxSides && k <= sides; ++k) {
+        for (int k = 1; (sides > 1 || ownSide) && sides <= kMaxSides && k <= sides; ++k) {
             const cv::Mat side = labels == k;
             cv::Mat sideRing;
             cv::dilate(side, sideRing, near);

@@ -14,6 +14,8 @@
 // spread; where the lines drawn part the hole into sides, each side reads the
 // rim next to it only), the fill (CV_8UC3, same size) and per pixel the share
 // of the correction it takes (CV_32F, 0..1; read where `covered` is non-zero).
+// ownSide: the hole is one side of what lines parted, and reads the rim next
+// to it only, as each side does when they are filled together.
 // Out: the fill, changed inside the hole only. No failure modes.
 
 #include <opencv2/core.hpp>
@@ -39,5 +41,5 @@ public:
         float material = 40.f;
     };
     static void apply(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& rimOf, const cv::Mat& share,
-                      const cv::Mat& covered, const Params& params, cv::Mat& out);
+                      const cv::Mat& covered, const Params& params, cv::Mat& out, bool ownSide = false);
 };

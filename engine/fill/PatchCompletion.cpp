@@ -23,6 +23,8 @@
 namespace {
 
 constexpr int R = FillLevel::kRadius;
+// Beyond this many sides the lines drawn are a texture's, not a few edges.
+constexpr int kMaxSides = 6;
 
 // Halves a Lab image on a 2 x 2 grid: each coarse pixel is the mean of the
 // fine ones under it weighted by `weight` (CV_32F, 0..1), and weightOut their
@@ -69,7 +71,7 @@ void halve(const cv::Mat& lab, const cv::Mat& hole, cv::Mat& labOut, cv::Mat& ho
 // patches fit well (a repeating texture) they know better than any smooth
 // guess; lean on it only where the match was a guess.
 void blendLowFrequencies(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& rimOf, const PatchField& field,
-                         const FillOptions& options, cv::Mat& out)
+                         const FillOptions& options, cv::Mat& out, bool ownSide)
 {
     cv::Mat outLab;
     cv::cvtColor(out, outLab, cv::COLOR_BGR2Lab);
@@ -80,7 +82,7 @@ void blendLowFrequencies(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat&
         share.at<float>(field.targets()[i]) = options.lowBlend * c / (c + tau2);
         covered.at<uchar>(field.targets()[i]) = 255;
     }
-    LowFrequencyBlend::apply(bgr, hole, rimOf, share, covered, options.lowFrequency, out);
+    LowFrequencyBlend::apply(bgr, hole, rimOf, share, covered, options.lowFrequency, out, ownSide);
 }
 
 // The lines drawn across the hole, carried down the pyramid: per level, the
@@ -132,13 +134,55 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
     cv::Mat hole = holeIn != 0;
     cv::Mat bgr = input;
     int lines = 0;
+    cv::Mat round;
     if (options.continueLines) {
         bgr = input.clone();
-        lines = LineContinuation::apply(bgr, hole);
+        lines = LineContinuation::apply(bgr, hole, &round);
         if (lines > 0 && cv::countNonZero(hole) == 0)
             return bgr;
     }
+    const cv::Mat rimOf = holeIn != 0;
+    const cv::Mat drawnMask = rimOf & (hole == 0);
+    if (lines > 0 && options.rimRegions > 0.f && options.sideWise && cv::countNonZero(round) > 0) {
+        cv::Mat sides, stats, centroids;
+        const int count = cv::connectedComponentsWithStats(hole, sides, stats, centroids, 8, CV_32S) - 1;
+        cv::Mat regions;
+        const std::vector<RimRegions::Side> bySide =
+            count >= 2 && count <= kMaxSides
+                ? RimRegions::bySide(bgr, rimOf, sides, count, drawnMask, options.rimRegions, options.rimRegionsLike,
+                                     &regions)
+                : std::vector<RimRegions::Side>();
+        if (!bySide.empty()) {
+            // Smallest first; the sides still open hold a smooth guess, not
+            // the thing being removed.
+            std::vector<int> order(static_cast<size_t>(count));
+            for (int k = 0; k < count; ++k)
+                order[size_t(k)] = k + 1;
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+                return stats.at<int>(a, cv::CC_STAT_AREA) < stats.at<int>(b, cv::CC_STAT_AREA);
+            });
+            cv::Mat work;
+            cv::inpaint(bgr, hole, work, 3, cv::INPAINT_TELEA);
+            cv::Mat open = hole.clone();
+            for (int k : order) {
+                const cv::Mat side = sides == k;
+                open.setTo(0, side);
+                work = complete(work, side, rimOf, drawnMask, open, lines, options, &bySide[size_t(k - 1)], regions);
+                if (work.empty())
+                    break;  // a side with nothing to copy: the sides are filled as one
+            }
+            if (!work.empty())
+                return work;
+        }
+    }
+    return complete(bgr, hole, rimOf, drawnMask, cv::Mat(), lines, options, nullptr, cv::Mat());
+}
 
+cv::Mat PatchCompletion::complete(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& rimOf,
+                                  const cv::Mat& drawnMask, const cv::Mat& rest, int lines,
+                                  const FillOptions& options, const RimRegions::Side* side,
+                                  const cv::Mat& sideRegions)
+{
     // Depth of the pyramid: until the hole is a few pixels from its edge.
     cv::Mat dist;
     cv::distanceTransform(hole, dist, cv::DIST_L2, 3);
@@ -158,10 +202,21 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
     // the picture is left that way (the regions are no guide then) or a level
     // would have nothing to copy, from anywhere.
     cv::Mat allowed, things, regions;
-    if (options.rimRegions > 0.f) {
+    if (side) {
+        allowed = side->allowed.clone();
+        things = side->things;
+        regions = sideRegions;
+    } else if (options.rimRegions > 0.f) {
         allowed = RimRegions::find(bgr, hole, options.rimRegions, options.rimRegionsLike, &things, &regions);
-        if (cv::countNonZero(allowed) < cv::countNonZero(hole))
-            allowed.release();
+    }
+    if (!allowed.empty() && cv::countNonZero(allowed) < cv::countNonZero(hole))
+        allowed.release();
+    if (!rest.empty()) {
+        // Patches over the sides still to fill hold guesses, no sources.
+        cv::Mat clear;
+        cv::erode(rest == 0, clear, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * R + 1, 2 * R + 1)),
+                  cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(255));
+        allowed = allowed.empty() ? clear : (allowed & clear);
     }
     for (int l = 0; l < levels; ++l) {
         cv::Mat levelAllowed;
@@ -186,7 +241,6 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
     std::vector<DrawnLines> drawn;
     if (lines > 0 && options.pinLines) {
         DrawnLines finest{cv::Mat(), pyramid[0].lab};
-        const cv::Mat drawnMask = (holeIn != 0) & (hole == 0);
         drawnMask.convertTo(finest.coverage, CV_32F, 1.0 / 255.0);
         drawn.push_back(finest);
         for (int l = 1; l < levels; ++l)
@@ -220,7 +274,15 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
                     pin(l);
                     open = level.hole & (drawn[size_t(l)].coverage < 0.5f);
                 }
-                Diffusion::fill(level.lab, open).copyTo(level.lab, open);
+                // The other sides are no rim: they hold guesses, or fills
+                // from sources this side may not use.
+                cv::Mat unknown = open;
+                if (side) {
+                    cv::Mat others = rimOf & (drawnMask == 0) & (hole == 0), small;
+                    cv::resize(others, small, level.hole.size(), 0, 0, cv::INTER_AREA);
+                    unknown = open | (small > 0);
+                }
+                Diffusion::fill(level.lab, unknown).copyTo(level.lab, open);
                 pin(l);
                 seeds = cv::Mat(level.lab.size(), CV_32SC2, cv::Scalar(-1, -1));
             } else {
@@ -283,7 +345,7 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
         SeamCorrector::correct(out, predicted, covered, hole);
     }
     if (options.lowBlend > 0.f) {
-        blendLowFrequencies(bgr, hole, holeIn != 0, *field, options, out);
+        blendLowFrequencies(bgr, hole, rimOf, *field, options, out, side != nullptr);
     }
     if (options.gradientScreen > 0.f && options.gradientIterations > 0)
         GradientBlender::blend(out, hole, bestSources, bgr, options.gradientScreen,

@@ -16,11 +16,27 @@
 
 #include <opencv2/core.hpp>
 
+#include <vector>
+
 class RimRegions {
 public:
+    struct Side {
+        cv::Mat allowed;  // as find's result
+        cv::Mat things;   // as find's
+    };
     // scale: the segmentation's threshold for the image at its own size
     // (larger, fewer and larger regions); like: the largest difference of hue
     // in degrees at which a coloured neighbour joins a rim region (0: none joins).
     static cv::Mat find(const cv::Mat& bgr, const cv::Mat& hole, float scale, float like, cv::Mat* things = nullptr,
                         cv::Mat* labels = nullptr);
+    // The same per side of a hole that lines drawn across it part into
+    // several: hole is the hole as given, sides its parts still open (CV_32S,
+    // 1..count, 0 elsewhere), drawn the lines. Each side reads its own stretch
+    // of the rim, and a region that one side's rim meets and another's only
+    // joins through a like neighbour is the first side's alone; a side whose
+    // own regions hold less than twice its area takes what the whole rim
+    // meets. Out: one entry per side (side k at k - 1); none when the image is
+    // too small to segment or there are fewer than two sides.
+    static std::vector<Side> bySide(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& sides, int count,
+                                    const cv::Mat& drawn, float scale, float like, cv::Mat* labels = nullptr);
 };

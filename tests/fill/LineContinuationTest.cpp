@@ -177,17 +177,23 @@ TEST(LineContinuation, ARoundThingCutByTheHoleIsClosedAlongItsCircle)
 {
     const cv::Point centre(100, 120);
     const cv::Scalar white(246, 246, 248), red(30, 20, 225), orange(20, 110, 240), dark(30, 20, 60);
+    // A small sweet's rim bends off its tangent within a few pixels; a soft
+    // outline (as a photo's) leaves the part of the sweet cut off by the drawn
+    // outline a thin sliver, which is the sweet's, not the table's.
     const struct {
         int radius;
         int grain;
-    } cases[] = {{26, 0}, {26, 4}, {16, 0}};  // a small sweet's rim bends off its tangent within a few pixels
+        double soft;
+    } cases[] = {{26, 0, 0}, {26, 4, 0}, {16, 0, 0}, {16, 0, 1}, {26, 4, 1}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "radius " << c.radius << ", grain " << c.grain);
+        SCOPED_TRACE(testing::Message() << "radius " << c.radius << ", grain " << c.grain << ", soft " << c.soft);
         cv::Mat img(240, 320, CV_8UC3, white);
         cv::circle(img, centre, c.radius, red, cv::FILLED, cv::LINE_AA);
         cv::circle(img, cv::Point(170, 190), 24, orange, cv::FILLED, cv::LINE_AA);
         const cv::Point removed(centre.x + c.radius + 20, 124);  // the one removed, lying against it
         cv::circle(img, removed, 24, dark, cv::FILLED, cv::LINE_AA);
+        if (c.soft > 0)
+            cv::GaussianBlur(img, img, cv::Size(), c.soft);
         if (c.grain > 0) {
             cv::Mat noise(img.size(), CV_16SC3), shown;
             cv::RNG(11).fill(noise, cv::RNG::NORMAL, 0, c.grain);
@@ -222,7 +228,7 @@ TEST(LineContinuation, ARoundThingCutByTheHoleIsClosedAlongItsCircle)
             }
         ASSERT_GT(inside, 20);
         EXPECT_GE(insideRed, inside * 9 / 10) << "the sweet is not filled out to its circle";
-        EXPECT_LE(outsideRed, outside / 50) << "the sweet's colour grows out of its circle";
+        EXPECT_LE(outsideRed, outside / 400) << "the sweet's colour grows out of its circle";
     }
 }
 

@@ -72,3 +72,37 @@ TEST(RimRegions, ATooSmallImageGivesNothing)
     hole.at<uchar>(3, 3) = 255;
     EXPECT_EQ(cv::countNonZero(RimRegions::find(bgr, hole, 1000.f, 15.f)), 0);
 }
+
+// A sweet lying against the thing removed: the outline drawn along its circle
+// parts the hole into the sweet's sliver and the rest. The sliver copies from
+// the sweet; the rest from the table, not from the sweet, which the hole's rim
+// as a whole does meet.
+TEST(RimRegions, EachSideOfARoundOutlineCopiesFromItsOwnSide)
+{
+    const cv::Point centre(90, 100);
+    const int radius = 30;
+    cv::Mat bgr(200, 240, CV_8UC3, cv::Scalar(244, 244, 246));
+    cv::circle(bgr, centre, radius + 3, cv::Scalar(150, 140, 240), cv::FILLED, cv::LINE_AA);  // its pink edge
+    cv::circle(bgr, centre, radius, cv::Scalar(30, 20, 225), cv::FILLED, cv::LINE_AA);
+    cv::Mat hole = cv::Mat::zeros(bgr.size(), CV_8UC1), drawn = cv::Mat::zeros(bgr.size(), CV_8UC1);
+    cv::circle(hole, cv::Point(centre.x + radius + 22, centre.y), 34, cv::Scalar(255), cv::FILLED);
+    cv::circle(drawn, centre, radius, cv::Scalar(255), 3);
+    drawn &= hole;
+    cv::Mat sides;
+    const int count = cv::connectedComponents(hole & ~drawn, sides, 8, CV_32S) - 1;
+    ASSERT_EQ(count, 2);
+    const int sliver = sides.at<int>(centre.y, centre.x + radius - 4);
+    const int rest = sides.at<int>(centre.y, centre.x + radius + 22);
+    ASSERT_TRUE(sliver > 0 && rest > 0 && sliver != rest);
+
+    const std::vector<RimRegions::Side> bySide = RimRegions::bySide(bgr, hole, sides, count, drawn, 1000.f, 15.f);
+    ASSERT_EQ(bySide.size(), 2u);
+    const cv::Point sweet(centre.x - 10, centre.y), table(200, 20);
+    EXPECT_NE(bySide[size_t(sliver - 1)].allowed.at<uchar>(sweet), 0) << "the sliver does not copy the sweet";
+    EXPECT_NE(bySide[size_t(rest - 1)].allowed.at<uchar>(table), 0) << "the rest does not copy the table";
+    cv::Mat red = cv::Mat::zeros(bgr.size(), CV_8UC1);
+    cv::circle(red, centre, radius - 4, cv::Scalar(255), cv::FILLED);
+    EXPECT_EQ(cv::countNonZero(bySide[size_t(rest - 1)].allowed & red), 0) << "the rest copies the sweet";
+    for (const RimRegions::Side& side : bySide)
+        EXPECT_EQ(cv::countNonZero(side.allowed & hole), 0) << "the hole is never a source";
+}
