@@ -16,6 +16,16 @@ namespace {
 
 constexpr int kEdgeY = 150;  // the table's top edge
 
+// Seeded normal grain of `sigma` levels on every channel, as a photo has.
+void addGrain(cv::Mat& img, int seed, double sigma)
+{
+    cv::Mat grain(img.size(), CV_16SC3), shown;
+    cv::RNG(seed).fill(grain, cv::RNG::NORMAL, 0, sigma);
+    img.convertTo(shown, CV_16SC3);
+    shown += grain;
+    shown.convertTo(img, CV_8UC3);
+}
+
 // A light wall over a dark table whose edge runs level at kEdgeY, and at the
 // left a plain block standing in front of both (an arm) from x = 0 up to
 // armRight, in `arm`'s colour.
@@ -94,11 +104,7 @@ TEST(LineContinuation, ASoftGrainyEdgeIsCarriedAcrossWhereItRuns)
             for (int x = 0; x < img.cols; ++x)
                 img.at<cv::Vec3b>(y, x) = y < edgeY(x) ? cv::Vec3b(200, 205, 210) : cv::Vec3b(60, 80, 130);
         cv::GaussianBlur(img, img, cv::Size(), 3.0);
-        cv::Mat grain(img.size(), CV_16SC3), shown;
-        cv::RNG(7).fill(grain, cv::RNG::NORMAL, 0, 8);
-        img.convertTo(shown, CV_16SC3);
-        shown += grain;
-        shown.convertTo(img, CV_8UC3);
+        addGrain(img, 7, 8);
         cv::Mat hole(img.size(), CV_8UC1, cv::Scalar(0));
         hole(box).setTo(255);
 
@@ -143,11 +149,7 @@ TEST(LineContinuation, AFaintThinLineOnGrassIsCarriedAsALineOnly)
                                                  : cv::Vec3b(50, 130, 60);
             }
         cv::GaussianBlur(img, img, cv::Size(), 0.7);
-        cv::Mat grain(img.size(), CV_16SC3), shown;
-        cv::RNG(3).fill(grain, cv::RNG::NORMAL, 0, 5);
-        img.convertTo(shown, CV_16SC3);
-        shown += grain;
-        shown.convertTo(img, CV_8UC3);
+        addGrain(img, 3, 5);
         cv::Mat hole(img.size(), CV_8UC1, cv::Scalar(0));
         cv::circle(hole, centre, radius, cv::Scalar(255), cv::FILLED);
 
@@ -194,13 +196,8 @@ TEST(LineContinuation, ARoundThingCutByTheHoleIsClosedAlongItsCircle)
         cv::circle(img, removed, 24, dark, cv::FILLED, cv::LINE_AA);
         if (c.soft > 0)
             cv::GaussianBlur(img, img, cv::Size(), c.soft);
-        if (c.grain > 0) {
-            cv::Mat noise(img.size(), CV_16SC3), shown;
-            cv::RNG(11).fill(noise, cv::RNG::NORMAL, 0, c.grain);
-            img.convertTo(shown, CV_16SC3);
-            shown += noise;
-            shown.convertTo(img, CV_8UC3);
-        }
+        if (c.grain > 0)
+            addGrain(img, 11, c.grain);
         cv::Mat hole(img.size(), CV_8UC1, cv::Scalar(0));
         cv::circle(hole, removed, 31, cv::Scalar(255), cv::FILLED);
 
