@@ -30,8 +30,9 @@
 // up to that thing with its own cross-section; across a gap of less than 40
 // pixels (a brush stroke along a boundary) it is not.
 // The band a few pixels either side of the line or curve is then
-// painted by blending the two ends' cross-sections, and those pixels leave the
-// hole, so the patch fill works around them. Nothing is drawn when no such
+// painted by blending the two ends' cross-sections (for a thin line on an
+// even ground, which may be fainter than an edge, only the line itself), and
+// those pixels leave the hole, so the patch fill works around them. Nothing is drawn when no such
 // pair is found.
 //
 // In: an 8-bit BGR image and its hole mask (non-zero = unknown) of the same
