@@ -210,6 +210,7 @@ bool setOption(const std::string& assignment, FillOptions& o = g_options)
     else if (key == "seed") o.seed = std::uint64_t(v);
     else if (key == "rimRegionsLike") o.rimRegionsLike = float(v);
     else if (key == "looseShare") o.looseShare = float(v);
+    else if (key == "looseWhole") o.looseWhole = float(v);
     else if (key == "looseContrast") o.looseContrast = float(v);
     else if (key == "looseMost") o.looseMost = float(v);
     else if (key == "jumbleShare") o.jumbleShare = float(v);

@@ -83,6 +83,8 @@ struct FillOptions {
     // stands out from the fill around it by looseContrast (Lab distance) is
     // filled again from the regions around it (see LooseFragments); 0 = never.
     float looseShare = 0.5f;
+    // ... or holds more, from a region larger than looseWhole times the hole.
+    float looseWhole = 0.1f;
     float looseContrast = 20.f;
     // ... as long as such pieces make up at most this share of the hole.
     float looseMost = 0.15f;

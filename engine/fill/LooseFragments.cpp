@@ -45,7 +45,7 @@ int root(std::vector<int>& parent, int i)
 }  // namespace
 
 cv::Mat LooseFragments::find(const cv::Mat& sourceMap, const cv::Mat& hole, const cv::Mat& labels, const cv::Mat& lab,
-                             double maxShare, double minContrast)
+                             double maxShare, double wholeArea, double minContrast)
 {
     const int w = hole.cols, h = hole.rows;
     cv::Mat out(hole.size(), CV_32S, cv::Scalar(-1));
@@ -114,14 +114,19 @@ cv::Mat LooseFragments::find(const cv::Mat& sourceMap, const cv::Mat& hole, cons
         }
     }
 
-    // Suspects: pieces that neither meet their region nor copy most of it.
+    // Suspects: pieces that neither meet their region nor copy most of it,
+    // unless that region is large beside the hole: a texture's element is
+    // small, and most of a thing that big set down in the fill (the suit of a
+    // person beside the hole, on the wall behind) is a transplant.
     // Suspects side by side (crumbs of a suit that fell apart into several
     // regions) are judged against what lies around the whole group, or each
     // would pass for the colour of its neighbours.
+    const double largeArea = wholeArea * double(cv::countNonZero(hole));
     std::vector<uchar> suspect(pieces.size(), 0);
-    for (size_t i = 0; i < pieces.size(); ++i)
-        suspect[i] = !pieces[i].meetsOwn
-                  && double(pieces[i].size) < maxShare * double(area[size_t(pieces[i].region)]);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const double regionArea = double(area[size_t(pieces[i].region)]);
+        suspect[i] = !pieces[i].meetsOwn && (double(pieces[i].size) < maxShare * regionArea || regionArea > largeArea);
+    }
     std::vector<int> group(pieces.size());
     for (size_t i = 0; i < group.size(); ++i)
         group[i] = int(i);

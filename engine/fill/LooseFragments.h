@@ -4,9 +4,10 @@
 // which thing that is. A connected piece of the fill copied from one region
 // that nowhere meets that same region across the hole's edge, and holds only a
 // small part of it, is a piece cut out of something and set down elsewhere: a
-// crumb of a suit on the wall beside it, a patch of roof in the sky. A region
-// copied (nearly) whole is texture (a brick, a bird); a piece that meets its
-// own region at the edge continues it. Either stays.
+// crumb of a suit on the wall beside it, a patch of roof in the sky. A small
+// region copied (nearly) whole is texture (a brick, a bird) and stays; most of
+// a region that is large beside the hole, set down loose, is a transplant. A
+// piece that meets its own region at the edge continues it and stays.
 // A piece is judged against each region that lies around it (and around the
 // pieces it touches): it is loose only when it is unlike all of them, so a
 // grey crumb where a white wall meets a black table is, and the bricks inside
@@ -38,10 +39,11 @@
 class LooseFragments {
 public:
     // maxShare: the largest part of its region a piece may hold and still be
-    // loose; minContrast: how far (Lab distance of mean colours) a piece must
-    // stand out from every region around it to matter.
+    // loose, unless the region's area is more than wholeArea times the hole's;
+    // minContrast: how far (Lab distance of mean colours) a piece must stand
+    // out from every region around it to matter.
     static cv::Mat find(const cv::Mat& sourceMap, const cv::Mat& hole, const cv::Mat& labels, const cv::Mat& lab,
-                        double maxShare, double minContrast);
+                        double maxShare, double wholeArea, double minContrast);
     // Parts of the fill pieced together from many things at once: where more
     // than `share` of the hole pixels within 10 pixels have copies of four or
     // more regions within 5. Where three things meet in the hole (a wall, a

@@ -325,7 +325,7 @@ cv::Mat PatchCompletion::complete(const cv::Mat& bgr, const cv::Mat& hole, const
     // around them; a weighted vote has no single source to mend.
     if (finalMode == PatchVoter::Mode::Best && options.looseShare > 0.f && !regions.empty()) {
         const cv::Mat pieces = LooseFragments::find(bestSources, hole, regions, pyramid[0].lab, options.looseShare,
-                                                    options.looseContrast);
+                                                    options.looseWhole, options.looseContrast);
         LooseFragments::refill(pyramid[0], regions, pieces, bestSources, options, levelSeed(options.seed, 0, -3));
         if (options.jumbleShare > 0.f) {
             const cv::Mat jumbled = LooseFragments::jumbled(bestSources, hole, regions, options.jumbleShare);

@@ -1,8 +1,8 @@
 // Which pieces of a finished fill count as cut loose from something else: a
 // piece of a thing set down in the wall does; a piece that continues its own
 // region across the hole's edge, a small region copied whole and a piece that
-// looks like the wall around it do not. A part pieced together from scraps of
-// many things is reported as a jumble.
+// looks like the wall around it do not; most of a large region does. A part
+// pieced together from scraps of many things is reported as a jumble.
 #include "engine/fill/LooseFragments.h"
 
 #include "engine/fill/FillLevel.h"
@@ -70,6 +70,9 @@ TEST(LooseFragments, ReportsOnlyPiecesCutOutOfSomethingElse)
         {"a piece of a red block set down in the wall", {{cv::Rect(24, 24, 4, 4), 1}}, {25, 25}, 1},
         {"a piece of the strip that reaches the hole, beside it", {{cv::Rect(14, 20, 4, 4), 3}}, {15, 21}, -1},
         {"the whole brick", {{cv::Rect(24, 24, 3, 3), 4}}, {25, 25}, -1},
+        {"most of a small block, a thing smaller than a tenth of the hole", {{cv::Rect(22, 22, 8, 7), 1}}, {25, 25},
+         -1},
+        {"most of a block larger than a tenth of the hole", {{cv::Rect(22, 22, 9, 9), 2}}, {25, 25}, 2},
         {"a piece of the lighter wall", {{cv::Rect(24, 24, 4, 4), 5}}, {25, 25}, -1},
         {"a crumb inside another crumb, judged by the wall around both",
          {{cv::Rect(22, 22, 6, 6), 2}, {cv::Rect(24, 24, 2, 2), 1}}, {24, 24}, 1},
@@ -84,7 +87,7 @@ TEST(LooseFragments, ReportsOnlyPiecesCutOutOfSomethingElse)
         Scene s;
         for (const auto& [where, from] : c.copies)
             s.copy(where, from);
-        const cv::Mat loose = LooseFragments::find(s.sources, s.hole, s.labels, s.lab, 0.5, 20.0);
+        const cv::Mat loose = LooseFragments::find(s.sources, s.hole, s.labels, s.lab, 0.5, 0.1, 20.0);
         ASSERT_EQ(loose.type(), CV_32S) << c.what;
         EXPECT_EQ(loose.at<int>(c.probe), c.expected) << c.what;
         EXPECT_EQ(cv::countNonZero(loose(cv::Rect(0, 0, 48, 14)) >= 0), 0) << c.what << ": outside the hole";
@@ -95,7 +98,7 @@ TEST(LooseFragments, NothingCopiedNothingLoose)
 {
     Scene s;
     s.sources.setTo(cv::Scalar(-1, -1));
-    const cv::Mat loose = LooseFragments::find(s.sources, s.hole, s.labels, s.lab, 0.5, 20.0);
+    const cv::Mat loose = LooseFragments::find(s.sources, s.hole, s.labels, s.lab, 0.5, 0.1, 20.0);
     EXPECT_EQ(cv::countNonZero(loose >= 0), 0);
 }
 
