@@ -55,6 +55,17 @@ constexpr double kMinRidgeContrast = 35; // a thin line on an even ground may be
 constexpr double kRidgeSides = 0.3;     // a line whose two sides differ by less than this share of its contrast ...
 constexpr double kRidgeCore = 0.3;      // ... stands out where it differs from them by this share of it
 constexpr double kMinSegment = 10;       // shorter straight pieces of an edge are not taken as lines
+// Two long edges on one line either side of the hole that part the same two
+// colours are one boundary (the top of a pitch behind a removed player), though
+// each breaks up short of the hole (where feet and shadows meet it).
+constexpr double kMinBoundaryLength = 40; // each edge runs straight this far outside the hole ...
+constexpr int kBoundaryReach = 40;        // ... and, carried on, reaches it within this
+constexpr double kBoundaryOffset = 3;     // one end lies this near the other edge's line, or
+constexpr double kBoundaryOffsetSlope = 0.026; // within 1.5 degrees of it seen from its end ...
+constexpr double kBoundaryCos = 0.9945;   // ... and the other edge runs within 6 degrees of it (an edge
+                                          // broken up by what meets it may be traced a little askew)
+constexpr double kBoundaryBack = 12;      // the two are compared this far back from where each breaks up
+constexpr double kMinBoundaryContrast = 30; // long and straight on both sides, a soft edge is no grain
 // A round outline (a ball, a coin, a sweet) that runs into the hole and out
 // again is closed along the circle its visible edge follows.
 constexpr int kArcReach[] = {30, 50};    // edge pixels this near the hole are fitted (nearer first) ...
@@ -674,6 +685,84 @@ bool paintCorner(cv::Mat& bgr, cv::Mat& hole, const Corner& c)
     return !painted.empty();
 }
 
+// Whether a's and b's edges, both long, are one boundary across the hole (see
+// kMinBoundaryLength): on one line (see kBoundaryOffset), the line clear of the
+// hole again before b, still open all along where it crosses (no band drawn
+// beside it already: the lit and the shaded edge of one ledge would make two),
+// the same edge at both ends, each looking the same along its length there (a
+// texture's stripes do not), and where the line meets the hole neither side
+// shows the other side's colour (the edge bends off the line there: a leg's
+// outline at the knee). diff: how much the two ends differ; from and to: the
+// ends of the band to draw, at the hole where the edge runs on unchanged up to
+// it, else where it was read.
+bool boundaryPair(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& original, const End& a, const End& b,
+                  double* diff, cv::Point2d* fromOut, cv::Point2d* toOut)
+{
+    if (a.segment == b.segment || a.length < kMinBoundaryLength || b.length < kMinBoundaryLength)
+        return false;
+    const cv::Point2d v = b.at - a.at;
+    const double length = cv::norm(v);
+    const double offset = std::max(kBoundaryOffset, kBoundaryOffsetSlope * length);
+    if (length < 1 || (std::abs(cross2(a.u, v)) > offset && std::abs(cross2(b.u, v)) > offset))
+        return false;
+    const cv::Point2d w = v / length, n(-w.y, w.x);
+    if (w.dot(a.u) < kBoundaryCos || -w.dot(b.u) < kBoundaryCos)
+        return false;
+    Crossing c;
+    if (!cross(hole, a.at, w, &c, kBoundaryReach) || (c.exit - a.at).dot(w) > length + 1)
+        return false;
+    for (double t = 0; t <= length; t += kStep)
+        for (int d = -kHalfWidth - 1; d <= kHalfWidth + 1; ++d) {
+            const cv::Point2d p = a.at + w * t + n * double(d);
+            if (inImage(hole, p) && isHole(original, p) && !isHole(hole, p))
+                return false;
+        }
+    const cv::Point2d from = a.at - a.u * kBoundaryBack, to = b.at - b.u * kBoundaryBack;
+    const Section s = compare(bgr, hole, from, to, n, n);
+    if (!s.readable || s.diff > kMaxProfileDiff || s.contrastFrom < kMinBoundaryContrast
+        || s.contrastTo < kMinBoundaryContrast)
+        return false;
+    const Section runFrom = compare(bgr, hole, from, from - a.u * double(kRunCheck), n, n);
+    const Section runTo = compare(bgr, hole, to, to - b.u * double(kRunCheck), n, n);
+    if (!runFrom.readable || !runTo.readable || runFrom.diff > kMaxRunDiff || runTo.diff > kMaxRunDiff)
+        return false;
+    cv::Point2d rimFrom, rimTo;
+    if (!clearSection(bgr, hole, c.entry, -w, &rimFrom) || !clearSection(bgr, hole, c.exit, w, &rimTo))
+        return false;
+    for (const auto& [at, rim] : {std::pair{from, rimFrom}, std::pair{to, rimTo}})
+        for (const int side : {1, -1}) {
+            const cv::Vec3d shown = sideColour(bgr, rim, n, side);
+            const double own = levelDiff(shown, sideColour(bgr, at, n, side));
+            const double other = levelDiff(shown, sideColour(bgr, at, n, -side));
+            if (other < own && other <= kMaxRunDiff)
+                return false;
+        }
+    *diff = s.diff;
+    *fromOut = compare(bgr, hole, from, rimFrom, n, n).diff <= kMaxRunDiff ? rimFrom : from;
+    *toOut = compare(bgr, hole, to, rimTo, n, n).diff <= kMaxRunDiff ? rimTo : to;
+    return true;
+}
+
+// The ends of `segments` (those from firstTraced on found by the tracer) at
+// least minLength long that, carried on, run into the hole within reach.
+void endsNear(const cv::Mat& hole, const std::vector<cv::Vec4f>& segments, int firstTraced, int reach,
+              double minLength, std::vector<End>& ends)
+{
+    for (int i = 0; i < int(segments.size()); ++i) {
+        const cv::Vec4f& s = segments[size_t(i)];
+        const cv::Point2d a(s[0], s[1]), b(s[2], s[3]);
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (length < 1 || length < minLength)
+            continue;
+        const cv::Point2d ab = (b - a) / length;
+        for (const auto& [end, u] : {std::pair{b, ab}, std::pair{a, -ab}}) {
+            Crossing c;
+            if (cross(hole, end, u, &c, reach))
+                ends.push_back(End{end, u, i, length, i >= firstTraced});
+        }
+    }
+}
+
 // Joins ends two by two, the best-matching pair first, each end at most once.
 // read(i, j, &diff) says whether ends i and j make a pair as the hole is now;
 // lines drawn before may have closed part of it, so a pair is read again right
@@ -1088,6 +1177,7 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole, cv::Mat* round)
     if (bgr.empty() || hole.size() != bgr.size() || cv::countNonZero(hole) == 0)
         return 0;
 
+    const cv::Mat original = hole.clone();
     cv::Mat gray, allEdges;
     cv::cvtColor(bgr, gray, cv::COLOR_BGR2GRAY);
     cv::Canny(gray, allEdges, 30, 90);
@@ -1113,19 +1203,7 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole, cv::Mat* round)
         cv::HoughLinesP(edges, found, 1, CV_PI / 180, 12, int(kMinSegment), 2);
         std::vector<cv::Vec4f> segments(found.begin(), found.end());
         segments.insert(segments.end(), traced.begin(), traced.end());
-        for (int i = 0; i < int(segments.size()); ++i) {
-            const cv::Vec4f& s = segments[i];
-            const cv::Point2d a(s[0], s[1]), b(s[2], s[3]);
-            const double length = std::hypot(b.x - a.x, b.y - a.y);
-            if (length < 1)
-                continue;
-            const cv::Point2d ab = (b - a) / length;
-            for (const auto& [end, u] : {std::pair{b, ab}, std::pair{a, -ab}}) {
-                Crossing c;
-                if (cross(hole, end, u, &c, reach))
-                    ends.push_back(End{end, u, i, length, i >= int(found.size())});
-            }
-        }
+        endsNear(hole, segments, int(found.size()), reach, 0, ends);
     };
     cv::Mat edges;
     std::vector<End> ends;
@@ -1147,6 +1225,18 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole, cv::Mat* round)
                 && readEnds(bgr, hole, edges, c, true, &from, &to, diff);
         },
         [&] { return paint(bgr, hole, from, to); });
+    // Long edges that break up short of the hole, on one boundary.
+    {
+        std::vector<End> longEnds;
+        endsNear(hole, traced, 0, kBoundaryReach, kMinBoundaryLength, longEnds);
+        std::vector<bool> joined(longEnds.size(), false);
+        drawn += joinBestFirst(
+            joined,
+            [&](int i, int j, double* diff) {
+                return boundaryPair(bgr, hole, original, longEnds[i], longEnds[j], diff, &from, &to);
+            },
+            [&] { return paint(bgr, hole, from, to, false, true); });
+    }
     cv::Point2d uFrom, uTo;
     drawn += joinBestFirst(
         used,

@@ -8,7 +8,8 @@
 // Straight edges are found twice: as segments on Canny's edges in a ring around
 // the hole, and traced along the gradient's direction (which also finds a soft
 // or grainy edge that Canny breaks into a staircase, and fits it more closely);
-// the traced ones serve the corners and the single lines carried on below.
+// the traced ones serve the long boundaries, the corners and the single lines
+// carried on below.
 // A pair is taken only when a straight edge found in a ring around the hole,
 // carried on along its own direction, meets an edge with the same direction on
 // the far side (within a few pixels, as a short segment's direction is a
@@ -16,10 +17,13 @@
 // same along its length near both ends (a texture's pattern does not). Two
 // strong segments further out that face each other on one line across the
 // hole are joined first; such a pair may change more along its length (the
-// shadow under a ledge between windows). Then two strong segments that make
-// mirror angles with the line between their ends, as two tangents of one
-// circle do, are joined by a smooth curve (a cup's rim, the outline of a round
-// thing). Then a round outline (a sweet, a ball, a coin) whose edge runs into
+// shadow under a ledge between windows). Then two long edges (as traced) on one
+// line either side of the hole that part the same two colours, though each
+// breaks up short of it (the top of a pitch behind a removed player, broken
+// by feet and shadows), unless the outline bends off that line just before the
+// hole. Then two strong segments that make mirror angles with the line between
+// their ends, as two tangents of one circle do, are joined by a smooth curve (a
+// cup's rim, the outline of a round thing). Then a round outline (a sweet, a ball, a coin) whose edge runs into
 // the hole and out again along one circle is closed along that circle (before
 // corners: the two tangents where it enters would meet in a point). Then two
 // strong edges whose lines meet inside the hole (a gable's peak, a table's

@@ -1,7 +1,8 @@
 // Lines drawn across a hole before the patch fill: an edge that runs on
 // behind something standing at the hole's far side (a table's edge behind an
 // arm) is carried on up to that thing, and only then; a soft edge is carried
-// where it runs; a round thing's outline is closed along its circle.
+// where it runs, and a long one broken up short of the hole on both sides; a
+// round thing's outline is closed along its circle.
 #include "engine/fill/LineContinuation.h"
 
 #include "engine/fill/BuiltinFillModel.h"
@@ -123,6 +124,58 @@ TEST(LineContinuation, ASoftGrainyEdgeIsCarriedAcrossWhereItRuns)
         }
         EXPECT_GE(right, box.width * 95 / 100);
     }
+}
+
+// The top of a pitch behind a removed player: a soft edge, fainter than a pair
+// of lines must be, that feet and shadows break up short of the hole on both
+// sides. It is still carried across, grass below and stands above, where it
+// runs.
+TEST(LineContinuation, APitchsEdgeBrokenUpShortOfTheHoleIsCarriedAcross)
+{
+    constexpr int kTop = 140;
+    const cv::Rect person(130, 50, 70, 150);
+    cv::Mat img(240, 320, CV_8UC3, cv::Scalar(60, 140, 70));
+    img.rowRange(0, kTop).setTo(cv::Scalar(55, 50, 50));
+    // Feet on the line, 12 to 30 pixels from the hole.
+    for (const int x : {106, 218})
+        cv::ellipse(img, cv::Point(x, kTop), cv::Size(6, 4), 0, 0, 360, cv::Scalar(30, 30, 150), cv::FILLED);
+    cv::GaussianBlur(img, img, cv::Size(), 1.5);
+    addGrain(img, 11, 4);
+    cv::Mat hole(img.size(), CV_8UC1, cv::Scalar(0));
+    hole(person).setTo(255);
+
+    ASSERT_GE(LineContinuation::apply(img, hole), 1);
+    int right = 0;
+    for (int x = person.x; x < person.br().x; ++x) {
+        const cv::Vec3b above = img.at<cv::Vec3b>(kTop - 3, x), below = img.at<cv::Vec3b>(kTop + 2, x);
+        const bool grass = !hole.at<uchar>(kTop + 2, x) && below[1] > below[0] + 40 && below[1] > below[2] + 40;
+        const bool stands = !hole.at<uchar>(kTop - 3, x) && above[1] < above[0] + 20;
+        right += grass && stands;
+    }
+    EXPECT_GE(right, person.width * 95 / 100);
+    // Only the band along the edge was drawn.
+    EXPECT_EQ(cv::countNonZero(hole(cv::Rect(person.x, person.y, person.width, 80)) == 0), 0);
+}
+
+// An outline that runs straight on both sides of the hole but bends off that
+// line just before it (a leg's outline at the knee) is not joined straight:
+// the band would meet the rim with its sides swapped.
+TEST(LineContinuation, AnOutlineThatBendsBeforeTheHoleIsNotJoinedStraight)
+{
+    cv::Mat img(240, 320, CV_8UC3, cv::Scalar(250, 250, 250));
+    img.colRange(0, 150).setTo(cv::Scalar(0, 0, 0));
+    img(cv::Rect(150, 70, 12, 100)).setTo(cv::Scalar(0, 0, 0));  // the knee
+    cv::GaussianBlur(img, img, cv::Size(), 1.0);
+    cv::Mat hole(img.size(), CV_8UC1, cv::Scalar(0));
+    cv::circle(hole, cv::Point(152, 120), 28, cv::Scalar(255), cv::FILLED);
+    const cv::Mat holeBefore = hole.clone();
+
+    LineContinuation::apply(img, hole);
+    // Nothing light was drawn where the knee is.
+    const cv::Mat drawn = holeBefore & (hole == 0);
+    cv::Mat light;
+    cv::inRange(img, cv::Scalar(128, 128, 128), cv::Scalar(255, 255, 255), light);
+    EXPECT_EQ(cv::countNonZero(drawn(cv::Rect(148, 90, 14, 60)) & light(cv::Rect(148, 90, 14, 60))), 0);
 }
 
 // A faint thin line on grass (a pitch marking under a removed ball): fainter
