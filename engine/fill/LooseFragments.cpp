@@ -117,7 +117,9 @@ cv::Mat LooseFragments::find(const cv::Mat& sourceMap, const cv::Mat& hole, cons
     // Suspects: pieces that neither meet their region nor copy most of it,
     // unless that region is large beside the hole: a texture's element is
     // small, and most of a thing that big set down in the fill (the suit of a
-    // person beside the hole, on the wall behind) is a transplant.
+    // person beside the hole, on the wall behind) is a transplant. A piece
+    // larger than its whole region is that region stamped over and over (the
+    // shadow beside a sweet spread across the table), no element either.
     // Suspects side by side (crumbs of a suit that fell apart into several
     // regions) are judged against what lies around the whole group, or each
     // would pass for the colour of its neighbours.
@@ -125,7 +127,8 @@ cv::Mat LooseFragments::find(const cv::Mat& sourceMap, const cv::Mat& hole, cons
     std::vector<uchar> suspect(pieces.size(), 0);
     for (size_t i = 0; i < pieces.size(); ++i) {
         const double regionArea = double(area[size_t(pieces[i].region)]);
-        suspect[i] = !pieces[i].meetsOwn && (double(pieces[i].size) < maxShare * regionArea || regionArea > largeArea);
+        const double size = double(pieces[i].size);
+        suspect[i] = !pieces[i].meetsOwn && (size < maxShare * regionArea || regionArea > largeArea || size > regionArea);
     }
     std::vector<int> group(pieces.size());
     for (size_t i = 0; i < group.size(); ++i)

@@ -6,8 +6,9 @@
 // small part of it, is a piece cut out of something and set down elsewhere: a
 // crumb of a suit on the wall beside it, a patch of roof in the sky. A small
 // region copied (nearly) whole is texture (a brick, a bird) and stays; most of
-// a region that is large beside the hole, set down loose, is a transplant. A
-// piece that meets its own region at the edge continues it and stays.
+// a region that is large beside the hole, set down loose, is a transplant, and
+// a piece larger than its whole region is that region stamped over and over.
+// A piece that meets its own region at the edge continues it and stays.
 // A piece is judged against each region that lies around it (and around the
 // pieces it touches): it is loose only when it is unlike all of them, so a
 // grey crumb where a white wall meets a black table is, and the bricks inside
@@ -39,7 +40,8 @@
 class LooseFragments {
 public:
     // maxShare: the largest part of its region a piece may hold and still be
-    // loose, unless the region's area is more than wholeArea times the hole's;
+    // loose, unless the region's area is more than wholeArea times the hole's
+    // or the piece is larger than the region;
     // minContrast: how far (Lab distance of mean colours) a piece must stand
     // out from every region around it to matter.
     static cv::Mat find(const cv::Mat& sourceMap, const cv::Mat& hole, const cv::Mat& labels, const cv::Mat& lab,

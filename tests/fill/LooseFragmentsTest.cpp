@@ -1,8 +1,9 @@
 // Which pieces of a finished fill count as cut loose from something else: a
 // piece of a thing set down in the wall does; a piece that continues its own
 // region across the hole's edge, a small region copied whole and a piece that
-// looks like the wall around it do not; most of a large region does. A part
-// pieced together from scraps of many things is reported as a jumble.
+// looks like the wall around it do not; most of a large region does, and a
+// small one stamped over more than its own area. A part pieced together from
+// scraps of many things is reported as a jumble.
 #include "engine/fill/LooseFragments.h"
 
 #include "engine/fill/FillLevel.h"
@@ -30,6 +31,7 @@ struct Scene {
           sources(48, 48, CV_32SC2, cv::Scalar(-1, -1))
     {
         hole(cv::Rect(14, 14, 28, 28)).setTo(255);
+        rect[0] = cv::Rect(0, 0, 48, 48);  // the wall, where nothing else is
         region(1, cv::Rect(2, 2, 8, 8), cv::Scalar(120, 180, 160));
         region(2, cv::Rect(2, 30, 10, 10), cv::Scalar(125, 175, 160));
         region(3, cv::Rect(8, 20, 6, 8), cv::Scalar(120, 180, 160));
@@ -43,16 +45,18 @@ struct Scene {
     {
         lab(r).setTo(colour);
         labels(r).setTo(id);
-        corner[id] = r.tl();
+        rect[id] = r;
     }
-    // The fill copies `from`'s region into `where`, pixel for pixel.
+    // The fill copies `from`'s region into `where`, pixel for pixel, over and
+    // over where `where` is the larger.
     void copy(cv::Rect where, int from)
     {
+        const cv::Rect r = rect[from];
         for (int y = 0; y < where.height; ++y)
             for (int x = 0; x < where.width; ++x)
-                sources.at<cv::Vec2i>(where.y + y, where.x + x) = cv::Vec2i(corner[from].x + x, corner[from].y + y);
+                sources.at<cv::Vec2i>(where.y + y, where.x + x) = cv::Vec2i(r.x + x % r.width, r.y + y % r.height);
     }
-    cv::Point corner[8];
+    cv::Rect rect[8];
 };
 
 struct Case {
@@ -70,6 +74,7 @@ TEST(LooseFragments, ReportsOnlyPiecesCutOutOfSomethingElse)
         {"a piece of a red block set down in the wall", {{cv::Rect(24, 24, 4, 4), 1}}, {25, 25}, 1},
         {"a piece of the strip that reaches the hole, beside it", {{cv::Rect(14, 20, 4, 4), 3}}, {15, 21}, -1},
         {"the whole brick", {{cv::Rect(24, 24, 3, 3), 4}}, {25, 25}, -1},
+        {"the brick stamped over an area larger than itself", {{cv::Rect(24, 24, 6, 3), 4}}, {25, 25}, 4},
         {"most of a small block, a thing smaller than a tenth of the hole", {{cv::Rect(22, 22, 8, 7), 1}}, {25, 25},
          -1},
         {"most of a block larger than a tenth of the hole", {{cv::Rect(22, 22, 9, 9), 2}}, {25, 25}, 2},
