@@ -23,21 +23,21 @@
 // by feet and shadows), unless the outline bends off that line just before the
 // hole. Then two strong segments that make mirror angles with the line between
 // their ends, as two tangents of one circle do, are joined by a smooth curve (a
-// cup's rim, the outline of a round thing). Then a round outline (a sweet, a ball, a coin) whose edge runs into
-// the hole and out again along one circle is closed along that circle (before
-// corners: the two tangents where it enters would meet in a point). Then two
-// strong edges whose lines meet inside the hole (a gable's peak, a table's
-// corner) and part the same two colours are carried on to that corner. Last,
-// a strong straight edge that reaches the hole on one side
-// only, where carried on it meets a plain third thing unlike both of its sides
-// (a table's edge running on behind an arm at the hole's far side), is drawn
-// up to that thing with its own cross-section; across a gap of less than 40
-// pixels (a brush stroke along a boundary) it is not.
-// The band a few pixels either side of the line or curve is then
-// painted by blending the two ends' cross-sections (for a thin line on an
-// even ground, which may be fainter than an edge, only the line itself), and
-// those pixels leave the hole, so the patch fill works around them. Nothing is drawn when no such
-// pair is found.
+// cup's rim, the outline of a round thing). Then a round outline (a sweet, a
+// ball, a coin) whose edge runs into the hole and out again along one circle is
+// closed along that circle (before corners: the two tangents where it enters
+// would meet in a point). Then two strong edges whose lines meet inside the
+// hole (a gable's peak, a table's corner) and part the same two colours are
+// carried on to that corner. Last, a strong straight edge that reaches the hole
+// on one side only, where carried on it meets a plain third thing unlike both
+// of its sides (a table's edge running on behind an arm at the hole's far
+// side), is drawn up to that thing with its own cross-section; across a gap of
+// less than 40 pixels (a brush stroke along a boundary) it is not.
+// The band a few pixels either side of the line or curve is then painted by
+// blending the two ends' cross-sections (for a thin line on an even ground,
+// which may be fainter than an edge, only the line itself), and those pixels
+// leave the hole, so the patch fill works around them. Nothing is drawn when
+// no such pair is found.
 //
 // In: an 8-bit BGR image and its hole mask (non-zero = unknown) of the same
 // size. Out: both changed in place, inside the hole only. No failure modes.

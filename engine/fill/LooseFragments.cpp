@@ -128,7 +128,8 @@ cv::Mat LooseFragments::find(const cv::Mat& sourceMap, const cv::Mat& hole, cons
     for (size_t i = 0; i < pieces.size(); ++i) {
         const double regionArea = double(area[size_t(pieces[i].region)]);
         const double size = double(pieces[i].size);
-        suspect[i] = !pieces[i].meetsOwn && (size < maxShare * regionArea || regionArea > largeArea || size > regionArea);
+        suspect[i] = !pieces[i].meetsOwn
+                  && (size < maxShare * regionArea || regionArea > largeArea || size > regionArea);
     }
     std::vector<int> group(pieces.size());
     for (size_t i = 0; i < group.size(); ++i)

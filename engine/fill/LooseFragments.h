@@ -41,9 +41,9 @@ class LooseFragments {
 public:
     // maxShare: the largest part of its region a piece may hold and still be
     // loose, unless the region's area is more than wholeArea times the hole's
-    // or the piece is larger than the region;
-    // minContrast: how far (Lab distance of mean colours) a piece must stand
-    // out from every region around it to matter.
+    // or the piece is larger than the region; minContrast: how far (Lab
+    // distance of mean colours) a piece must stand out from every region
+    // around it to matter.
     static cv::Mat find(const cv::Mat& sourceMap, const cv::Mat& hole, const cv::Mat& labels, const cv::Mat& lab,
                         double maxShare, double wholeArea, double minContrast);
     // Parts of the fill pieced together from many things at once: where more
