@@ -93,8 +93,9 @@ struct FillOptions {
     // LooseFragments::jumbled); 0 = never.
     float jumbleShare = 0.5f;
     // Where a round outline closed across the hole parts it into sides (the
-    // round thing's and the rest), each side is filled on its own, from the
-    // regions its own stretch of the rim meets (see RimRegions::bySide).
+    // round thing's and the rest), or an edge carried on behind something does
+    // (a table's top), each side is filled on its own, from the regions its own
+    // stretch of the rim meets (see RimRegions::bySide).
     bool sideWise = true;
     std::uint64_t seed = 0x5eed1e55u;
 };

@@ -51,6 +51,11 @@ constexpr double kMinBehind = 2 * kRing; // it is carried on this far at least (
                                          // boundary has a third thing on its far side by chance) ...
 constexpr double kMaxBehind = 200;       // ... and at most this far
 constexpr double kMaxBehindGrain = kMinContrast / 2; // the thing in front is plain where the edge meets it
+constexpr double kMinBehindLab = 45;     // unlike: kMinCornerContrast levels apart, or this far apart in Lab
+                                         // (an orange sleeve against a grey wall of like lightness) ...
+constexpr double kMaxBehindSideChange = 40; // ... when each side looks the same 6 to 9 px out as beside
+                                         // the edge: two broad areas, not one side of a thin outline
+constexpr double kAxisSin = 0.0524;      // edges as traced within 3 degrees of a pixel row or column
 constexpr double kMinRidgeContrast = 35; // a thin line on an even ground may be fainter than an edge
 constexpr double kRidgeSides = 0.3;     // a line whose two sides differ by less than this share of its contrast ...
 constexpr double kRidgeCore = 0.3;      // ... stands out where it differs from them by this share of it
@@ -549,6 +554,16 @@ double levelDiff(const cv::Vec3d& a, const cv::Vec3d& b)
     return cv::norm(a - b, cv::NORM_L1) / 3.0;
 }
 
+// How far apart two BGR colours (0..255) lie in Lab (CIE76).
+double labDistance(const cv::Vec3d& a, const cv::Vec3d& b)
+{
+    cv::Mat3f both(1, 2);
+    both(0, 0) = cv::Vec3f(float(a[0] / 255), float(a[1] / 255), float(a[2] / 255));
+    both(0, 1) = cv::Vec3f(float(b[0] / 255), float(b[1] / 255), float(b[2] / 255));
+    cv::cvtColor(both, both, cv::COLOR_BGR2Lab);
+    return cv::norm(both(0, 0) - both(0, 1));
+}
+
 // Whether a's and b's ends, carried on, meet inside the hole at a corner, and
 // the two edges part the same two colours (the same inside, the same outside)
 // and stay the same along their length near the hole.
@@ -796,14 +811,23 @@ int joinBestFirst(std::vector<bool>& used, const Read& read, const Draw& draw)
 
 // Whether e's edge, carried on across the hole, runs on behind a third thing
 // at the far side: a strong edge that stays the same along its length, and at
-// the far side no edge but a colour unlike both of its sides. from and to: the
-// band to draw, from a clear cross-section before the hole to the far side.
-bool behind(const cv::Mat& bgr, const cv::Mat& hole, const End& e, cv::Point2d* fromOut, cv::Point2d* toOut)
+// the far side no edge but a colour unlike both of its sides. A colour unlike
+// them in hue only, and any edge as traced, must part two broad areas: a thin
+// outline's side (a cartoon's black line) carried on runs off across the hole.
+// Nor is an edge that runs into a band drawn before (original: the hole before
+// any was drawn): that is the same edge found twice, a few degrees off. from
+// and to: the band to draw, from a clear cross-section before the hole to the
+// far side.
+bool behind(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& original, const End& e, cv::Point2d* fromOut,
+            cv::Point2d* toOut)
 {
     Crossing c;
     if (e.length < kMinBehindLength || !cross(hole, e.at, e.u, &c) || cv::norm(c.exit - c.entry) < kMinBehind
         || cv::norm(c.exit - c.entry) > kMaxBehind)
         return false;
+    for (double t = 0; t < cv::norm(c.entry - e.at); t += kStep)
+        if (isHole(original, e.at + e.u * t))
+            return false;
     cv::Point2d from, to;
     if (!clearSection(bgr, hole, c.entry, -e.u, &from) || !clearSection(bgr, hole, c.exit, e.u, &to))
         return false;
@@ -821,8 +845,19 @@ bool behind(const cv::Mat& bgr, const cv::Mat& hole, const End& e, cv::Point2d* 
     for (int d = -kHalfWidth; d <= kHalfWidth; ++d)
         farColour += sample(bgr, to + n * double(d));
     farColour /= double(2 * kHalfWidth + 1);
-    if (levelDiff(farColour, one) < kMinCornerContrast || levelDiff(farColour, other) < kMinCornerContrast)
+    const bool unlike
+        = levelDiff(farColour, one) >= kMinCornerContrast && levelDiff(farColour, other) >= kMinCornerContrast;
+    if (!unlike && (labDistance(farColour, one) < kMinBehindLab || labDistance(farColour, other) < kMinBehindLab))
         return false;
+    if (!unlike || e.traced) {
+        for (const int side : {1, -1}) {
+            cv::Vec3d out(0, 0, 0);
+            for (int d = kHalfWidth + 3; d <= kHalfWidth + 6; ++d)
+                out += sample(bgr, from + n * double(side * d));
+            if (levelDiff(out / 4.0, side == 1 ? one : other) > kMaxBehindSideChange)
+                return false;
+        }
+    }
     *fromOut = from;
     *toOut = c.exit;
     return true;
@@ -1170,10 +1205,10 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
 
 }  // namespace
 
-int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole, cv::Mat* round)
+int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole, cv::Mat* parting)
 {
-    if (round)
-        round->release();
+    if (parting)
+        parting->release();
     if (bgr.empty() || hole.size() != bgr.size() || cv::countNonZero(hole) == 0)
         return 0;
 
@@ -1255,8 +1290,8 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole, cv::Mat* round)
     const cv::Mat open = hole.clone();
     for (const int reachOut : kArcReach)
         drawn += closeRoundOutlines(bgr, hole, plain, inner, reachOut);
-    if (round)
-        *round = open & ~hole;
+    if (parting)
+        *parting = open & ~hole;
     Corner corner;
     drawn += joinBestFirst(
         used,
@@ -1281,13 +1316,26 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole, cv::Mat* round)
             drawn += paint(bgr, hole, from, to, false, true);
     }
     // Last, strong edges that run on behind something at the far side, the
-    // longest first.
+    // longest first. Of the edges as traced only those that run along a row or
+    // a column of pixels (a table's top): Canny's edge there jumps between two
+    // rows, and the Hough search, which counts a line's pixels one pixel wide,
+    // misses a short piece of it. Slanted ones it finds; as traced they ran a
+    // building's cornice on into the sky. Such a band parts the hole: each
+    // side is then filled from its own side (the wall above a table's edge
+    // from the wall, not from the table).
     std::vector<size_t> order(ends.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ends[a].length > ends[b].length; });
     for (const size_t i : order)
-        if (!used[i] && !ends[i].traced && behind(bgr, hole, ends[i], &from, &to))
-            drawn += paint(bgr, hole, from, to, true);
+        if (!used[i] && (!ends[i].traced || std::min(std::abs(ends[i].u.x), std::abs(ends[i].u.y)) <= kAxisSin)
+            && behind(bgr, hole, original, ends[i], &from, &to)) {
+            const cv::Mat before = hole.clone();
+            if (paint(bgr, hole, from, to, true)) {
+                ++drawn;
+                if (parting)
+                    *parting |= before & ~hole;
+            }
+        }
     return drawn;
 }

@@ -9,7 +9,8 @@
 // the hole, and traced along the gradient's direction (which also finds a soft
 // or grainy edge that Canny breaks into a staircase, and fits it more closely);
 // the traced ones serve the long boundaries, the corners and the single lines
-// carried on below.
+// carried on below (and, along a row or column of pixels, edges carried on
+// behind something).
 // A pair is taken only when a straight edge found in a ring around the hole,
 // carried on along its own direction, meets an edge with the same direction on
 // the far side (within a few pixels, as a short segment's direction is a
@@ -31,8 +32,9 @@
 // carried on to that corner. Last, a strong straight edge that reaches the hole
 // on one side only, where carried on it meets a plain third thing unlike both
 // of its sides (a table's edge running on behind an arm at the hole's far
-// side), is drawn up to that thing with its own cross-section; across a gap of
-// less than 40 pixels (a brush stroke along a boundary) it is not.
+// side; unlike in lightness, or in hue where both sides are broad areas), is
+// drawn up to that thing with its own cross-section; across a gap of less than
+// 40 pixels (a brush stroke along a boundary) it is not.
 // The band a few pixels either side of the line or curve is then painted by
 // blending the two ends' cross-sections (for a thin line on an even ground,
 // which may be fainter than an edge, only the line itself), and those pixels
@@ -46,7 +48,9 @@
 
 class LineContinuation {
 public:
-    // Returns how many lines were drawn. round, if given: the pixels drawn
-    // along round outlines (empty when there are none).
-    static int apply(cv::Mat& bgr, cv::Mat& hole, cv::Mat* round = nullptr);
+    // Returns how many lines were drawn. parting, if given: the pixels drawn
+    // along round outlines and edges carried on behind something, bands that
+    // part the hole into sides each filled from its own side (empty or all
+    // zero when there are none).
+    static int apply(cv::Mat& bgr, cv::Mat& hole, cv::Mat* parting = nullptr);
 };

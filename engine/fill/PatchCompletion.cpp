@@ -134,16 +134,16 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
     cv::Mat hole = holeIn != 0;
     cv::Mat bgr = input;
     int lines = 0;
-    cv::Mat round;
+    cv::Mat parting;
     if (options.continueLines) {
         bgr = input.clone();
-        lines = LineContinuation::apply(bgr, hole, &round);
+        lines = LineContinuation::apply(bgr, hole, &parting);
         if (lines > 0 && cv::countNonZero(hole) == 0)
             return bgr;
     }
     const cv::Mat rimOf = holeIn != 0;
     const cv::Mat drawnMask = rimOf & (hole == 0);
-    if (lines > 0 && options.rimRegions > 0.f && options.sideWise && cv::countNonZero(round) > 0) {
+    if (lines > 0 && options.rimRegions > 0.f && options.sideWise && cv::countNonZero(parting) > 0) {
         cv::Mat sides, stats, centroids;
         const int count = cv::connectedComponentsWithStats(hole, sides, stats, centroids, 8, CV_32S) - 1;
         cv::Mat regions;

@@ -1,9 +1,9 @@
 #pragma once
 // Multi-scale patch-based completion of one region: draws straight lines that
 // cross the hole, keeps the sources to the parts of the picture that reach the
-// hole (RimRegions; where a round outline closed across the hole parts it
-// into the round thing's side and the rest, each side is filled on its own
-// from what its own stretch of the rim meets), builds a pyramid down to where
+// hole (RimRegions; where a round outline closed across the hole, or an edge
+// carried on behind something, parts it into sides, each side is filled on its
+// own from what its own stretch of the rim meets), builds a pyramid down to where
 // the hole is a few patches across, starts the coarsest level from a diffusion
 // of its rim, then alternates PatchMatch search and voting at every level,
 // carrying the field up. At full size it fills again the pieces of something else left loose in

@@ -90,6 +90,57 @@ TEST(LineContinuation, AnEdgeRunsOnBehindWhatStandsAtTheFarSideOnly)
     }
 }
 
+// A table's top running into the hole close to the picture's right border and
+// on behind a sleeve at its far side that is as light as the wall, only
+// another colour. Its edge, a little off level, jumps between two rows of
+// pixels. Carried on, it parts the hole: the wall above it is filled without
+// the table, and the table below without the wall. The side of a dark outline
+// 5 px thick is not carried on that way.
+TEST(LineContinuation, ATablesTopBehindASleeveOfTheWallsLightnessPartsTheFill)
+{
+    const cv::Rect box(100, 70, 190, 100);
+    auto edgeY = [](double x) { return kEdgeY + 0.5 + (x - 160) * 0.018; };
+    for (const bool outline : {false, true}) {
+        SCOPED_TRACE(outline ? "a thin outline" : "a table's top");
+        cv::Mat img(260, 400, CV_8UC3);
+        for (int y = 0; y < img.rows; ++y)
+            for (int x = 0; x < img.cols; ++x) {
+                const double below = y - edgeY(x);
+                const bool dark = below >= 0 && (!outline || below < 5);
+                img.at<cv::Vec3b>(y, x) = dark ? cv::Vec3b(12, 12, 14) : cv::Vec3b(128, 126, 130);
+            }
+        img(cv::Rect(0, 60, box.x, img.rows - 60)).setTo(cv::Scalar(60, 110, 200));
+        cv::GaussianBlur(img, img, cv::Size(), 0.8);
+        addGrain(img, 5, 3);
+        cv::Mat hole(img.size(), CV_8UC1, cv::Scalar(0));
+        hole(box).setTo(255);
+
+        cv::Mat lined = img.clone(), rest = hole.clone(), parting;
+        const int drawn = LineContinuation::apply(lined, rest, &parting);
+        if (outline) {
+            EXPECT_EQ(drawn, 0);
+            continue;
+        }
+        ASSERT_EQ(drawn, 1);
+        EXPECT_GE(cv::countNonZero(parting), box.width * 3) << "the band does not part the hole";
+
+        const cv::Mat out = BuiltinFillModel::complete(img, hole);
+        ASSERT_FALSE(out.empty());
+        int wrongAbove = 0, wrongBelow = 0;
+        for (int x = box.x; x < box.br().x; ++x)
+            for (int y = box.y; y < box.br().y; ++y) {
+                const cv::Vec3b p = out.at<cv::Vec3b>(y, x);
+                const int gray = (p[0] + p[1] + p[2]) / 3;
+                if (y < edgeY(x) - 4)
+                    wrongAbove += gray < 70;
+                else if (y > edgeY(x) + 4)
+                    wrongBelow += gray > 50;
+            }
+        EXPECT_LE(wrongAbove, box.width) << "table in the wall";
+        EXPECT_LE(wrongBelow, box.width / 4) << "wall in the table";
+    }
+}
+
 // A soft, grainy edge (a roof line against the sky, the edge of a wooden table)
 // crossing a hole at a slant: Canny breaks it into a staircase of short pieces,
 // and it must still be carried across, where it runs.
