@@ -101,7 +101,7 @@ TEST(LineContinuation, ATablesTopBehindASleeveOfTheWallsLightnessPartsTheFill)
     const cv::Rect box(100, 70, 190, 100);
     auto edgeY = [](double x) { return kEdgeY + 0.5 + (x - 160) * 0.018; };
     for (const bool outline : {false, true}) {
-        SCOPED_TRACE(outline ? "a thin outline" : "a table's top");
+        SCOPED_TRACE(outline ? "a dark outline" : "a table's top");
         cv::Mat img(260, 400, CV_8UC3);
         for (int y = 0; y < img.rows; ++y)
             for (int x = 0; x < img.cols; ++x) {
