@@ -84,6 +84,18 @@ constexpr int kArcSupport = 10;          // the edge follows the circle this far
 constexpr double kArcSupportShare = 0.7; // ... in this share of its length
 constexpr double kArcMaxHidden = 0.6;    // at most this share of the outline is hidden
 constexpr double kArcGap = 3;            // shorter stretches of it between two hidden ones count as hidden
+// Round outlines whose edge fits no circle piece by piece (a worn coin's rim,
+// joined by Canny to the relief inside it) are found by the circles the
+// gradient votes for (Hough), in the nearer reach only, ...
+constexpr double kHoughStep = 1.5;       // ... voting on a grid this coarse (pixels) ...
+constexpr double kHoughVotes = 0.4;      // ... for circles at least this perfect (OpenCV's measure, 0..1) ...
+constexpr double kHoughInlier = 2;       // ... refitted to the edge pixels this near them ...
+constexpr double kHoughMaxRms = 1.5;     // ... which lie this close to the refitted circle (RMS, pixels) ...
+constexpr int kHoughSlack = 2;           // ... and may stray this much further from it than a fitted one's ...
+constexpr double kRoundSide = 3;         // ... when all round what shows, just inside and outside it ...
+constexpr int kRoundContrast = 40;       // ... one side is this much lighter than the other ...
+constexpr double kRoundShare = 0.8;      // ... over this share of it (clutter votes for arcs too)
+constexpr double kSameCircle = 4;        // circles whose centres and radii differ by less are one
 
 bool inImage(const cv::Mat& m, cv::Point2d p)
 {
@@ -995,9 +1007,9 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
     cv::findNonZero(edges, edgePixels);
     for (cv::Point& p : edgePixels)
         p += roi.tl();
-    auto edgeNear = [&](cv::Point2d p) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
+    auto edgeNear = [&](cv::Point2d p, int within) {
+        for (int dy = -within; dy <= within; ++dy)
+            for (int dx = -within; dx <= within; ++dx) {
                 const cv::Point q(cvRound(p.x) + dx, cvRound(p.y) + dy);
                 if (roi.contains(q) && allEdges.at<uchar>(q - roi.tl()))
                     return true;
@@ -1031,7 +1043,142 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
     for (size_t i = 0; i < bent.size(); ++i)
         candidates.emplace_back(i, i);
     std::vector<bool> closed(bent.size(), false);  // edges of an outline already closed
+    std::vector<Circle> closedCircles;
     int drawn = 0;
+    // Closes each hidden arc of the circle that passes the checks; whether any was.
+    // slack: how many pixels further the outline may stray from the circle
+    // (a worn coin's rim is no true circle).
+    auto closeAlong = [&](const Circle& e, int slack) {
+        bool any = false;
+        // The circle sampled about every half pixel, with its direction of travel.
+        const double perimeter = 2 * CV_PI * e.radius;
+        const int n = std::max(64, int(std::ceil(perimeter / kStep)));
+        const size_t samples = size_t(n);
+        std::vector<cv::Point2d> at(samples), u(samples);
+        std::vector<char> hidden(samples), outside(samples);
+        for (int i = 0; i < n; ++i) {
+            const double t = 2 * CV_PI * i / n;
+            u[size_t(i)] = cv::Point2d(-std::sin(t), std::cos(t));
+            at[size_t(i)] = e.centre + e.radius * cv::Point2d(std::cos(t), std::sin(t));
+            outside[size_t(i)] = !inImage(hole, at[size_t(i)]);
+            hidden[size_t(i)] = !outside[size_t(i)] && isHole(hole, at[size_t(i)]);
+        }
+        auto wrap = [n](int i) { return ((i % n) + n) % n; };
+        // Where the outline grazes the hole's ragged edge, a gap of a pixel or
+        // two does not end the hidden arc.
+        std::vector<char> bridged = hidden;
+        const int gap = int(kArcGap / kStep);
+        for (int i = 0; i < n; ++i) {
+            if (hidden[size_t(i)] || outside[size_t(i)])
+                continue;
+            bool before = false, after = false;
+            for (int d = 1; d <= gap; ++d) {
+                before = before || hidden[size_t(wrap(i - d))];
+                after = after || hidden[size_t(wrap(i + d))];
+            }
+            bridged[size_t(i)] = before && after;
+        }
+        hidden.swap(bridged);
+        int start = -1;
+        for (int i = 0; i < n && start < 0; ++i)
+            if (!hidden[size_t(i)] && hidden[size_t(wrap(i + 1))])
+                start = wrap(i + 1);
+        if (start < 0)
+            return false;
+        // Each hidden arc in turn: i0 .. i1 inside the hole.
+        for (int k = 0; k < n;) {
+            const int i0 = wrap(start + k);
+            if (!hidden[size_t(i0)]) {
+                ++k;
+                continue;
+            }
+            int len = 0;
+            while (len < n && hidden[size_t(wrap(i0 + len))])
+                ++len;
+            k += len;
+            const int i1 = wrap(i0 + len - 1);
+            if (len >= n || len * kStep > kArcMaxHidden * perimeter || len * kStep > kMaxCrossing)
+                continue;
+            // Beyond each end: past the clear margin, the edge follows the
+            // circle, and the first clear cross-section there.
+            auto side = [&](int end, int dir, int* clearAt) {
+                int i = end, steps = 0;
+                while (steps < n / 4) {
+                    i = wrap(i + dir);
+                    ++steps;
+                    if (outside[size_t(i)] || hidden[size_t(i)])
+                        return false;
+                    const cv::Point p(cvRound(at[size_t(i)].x), cvRound(at[size_t(i)].y));
+                    if (!inner.at<uchar>(p))
+                        break;
+                }
+                *clearAt = -1;
+                int hits = 0;
+                const int along = int(kArcSupport / kStep);
+                for (int j = 0; j < along; ++j, i = wrap(i + dir)) {
+                    if (outside[size_t(i)] || hidden[size_t(i)])
+                        return false;
+                    hits += edgeNear(at[size_t(i)], 1 + slack);
+                    if (*clearAt < 0) {
+                        const cv::Point2d nrm(-u[size_t(i)].y, u[size_t(i)].x);
+                        bool clear = true;
+                        for (int d = -kHalfWidth; d <= kHalfWidth && clear; ++d) {
+                            const cv::Point2d q = at[size_t(i)] + nrm * double(d);
+                            clear = inImage(bgr, q) && !isHole(hole, q);
+                        }
+                        if (clear)
+                            *clearAt = i;
+                    }
+                }
+                return *clearAt >= 0 && hits >= kArcSupportShare * along;
+            };
+            int from = -1, to = -1;
+            if (!side(i0, -1, &from) || !side(i1, 1, &to))
+                continue;
+            // Both ends part the same two colours, and the outline looks the
+            // same a little further along it (read along the circle: over a
+            // tangent a sharp round edge drifts off by a pixel).
+            auto normal = [&](int i) { return cv::Point2d(-u[size_t(i)].y, u[size_t(i)].x); };
+            const Section best = closestSection(bgr, hole, at[size_t(from)], normal(from), at[size_t(to)], normal(to),
+                                                kAlign);
+            if (!best.readable || best.diff > kMaxProfileDiff
+                || std::min(best.contrastFrom, best.contrastTo) < kMinPairContrast)
+                continue;
+            const int runBack = int(kRunCheck / kStep);
+            const double allowed = std::clamp(kPairRunShare * std::min(best.contrastFrom, best.contrastTo),
+                                              kMaxRunDiff, kMaxPairRunDiff);
+            // The fitted circle may run a pixel off the edge at one of the two
+            // places; the closer of the three readings counts.
+            auto looksAlike = [&](int end, int further) {
+                const Section closest = closestSection(bgr, hole, at[size_t(end)], normal(end), at[size_t(further)],
+                                                       normal(further), 1 + slack);
+                return closest.readable && closest.diff <= allowed;
+            };
+            if (!looksAlike(from, wrap(from - runBack)) || !looksAlike(to, wrap(to + runBack)))
+                continue;
+            Curve arc;
+            double run = 0;
+            for (int i = from;; i = wrap(i + 1)) {
+                if (!arc.at.empty())
+                    run += cv::norm(at[size_t(i)] - arc.at.back());
+                arc.at.push_back(at[size_t(i)]);
+                arc.u.push_back(u[size_t(i)]);
+                arc.run.push_back(run);
+                if (i == to)
+                    break;
+            }
+            if (paintCurve(bgr, hole, arc)) {
+                ++drawn;
+                any = true;
+                for (int i = from;; i = wrap(i + 1)) {
+                    hidden[size_t(i)] = !outside[size_t(i)] && isHole(hole, at[size_t(i)]);
+                    if (i == to)
+                        break;
+                }
+            }
+        }
+        return any;
+    };
     for (const auto& [first, second] : candidates) {
         if (closed[first] || closed[second])
             continue;
@@ -1072,132 +1219,76 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
                 break;
             }
         }
-        // The circle sampled about every half pixel, with its direction of travel.
-        const double perimeter = 2 * CV_PI * e.radius;
-        const int n = std::max(64, int(std::ceil(perimeter / kStep)));
-        const size_t samples = size_t(n);
-        std::vector<cv::Point2d> at(samples), u(samples);
-        std::vector<char> hidden(samples), outside(samples);
-        for (int i = 0; i < n; ++i) {
-            const double t = 2 * CV_PI * i / n;
-            u[size_t(i)] = cv::Point2d(-std::sin(t), std::cos(t));
-            at[size_t(i)] = e.centre + e.radius * cv::Point2d(std::cos(t), std::sin(t));
-            outside[size_t(i)] = !inImage(hole, at[size_t(i)]);
-            hidden[size_t(i)] = !outside[size_t(i)] && isHole(hole, at[size_t(i)]);
+        if (closeAlong(e, 0)) {
+            closed[first] = closed[second] = true;
+            closedCircles.push_back(e);
         }
-        auto wrap = [n](int i) { return ((i % n) + n) % n; };
-        // Where the outline grazes the hole's ragged edge, a gap of a pixel or
-        // two does not end the hidden arc.
-        std::vector<char> bridged = hidden;
-        const int gap = int(kArcGap / kStep);
-        for (int i = 0; i < n; ++i) {
-            if (hidden[size_t(i)] || outside[size_t(i)])
-                continue;
-            bool before = false, after = false;
-            for (int d = 1; d <= gap; ++d) {
-                before = before || hidden[size_t(wrap(i - d))];
-                after = after || hidden[size_t(wrap(i + d))];
+    }
+    // Round outlines whose edge breaks up into pieces that fit no circle
+    // alone (a worn coin's rim, joined by Canny to the relief inside it): the
+    // circles the gradient votes for, refitted to the edge pixels along them.
+    if (reachOut == kArcReach[0]) {
+        std::vector<cv::Vec3f> circles;
+        cv::HoughCircles(smooth, circles, cv::HOUGH_GRADIENT_ALT, kHoughStep, 10, 100, kHoughVotes, 8, 0);
+        for (const cv::Vec3f& c : circles) {
+            Circle e{cv::Point2d(c[0] + roi.x, c[1] + roi.y), double(c[2])};
+            // Only an outline the hole cuts is of use.
+            bool cut = false;
+            for (int i = 0; i < 64 && !cut; ++i) {
+                const double t = 2 * CV_PI * i / 64;
+                const cv::Point2d q = e.centre + e.radius * cv::Point2d(std::cos(t), std::sin(t));
+                cut = inImage(hole, q) && isHole(hole, q);
             }
-            bridged[size_t(i)] = before && after;
-        }
-        hidden.swap(bridged);
-        int start = -1;
-        for (int i = 0; i < n && start < 0; ++i)
-            if (!hidden[size_t(i)] && hidden[size_t(wrap(i + 1))])
-                start = wrap(i + 1);
-        if (start < 0)
-            continue;
-        // Each hidden arc in turn: i0 .. i1 inside the hole.
-        for (int k = 0; k < n;) {
-            const int i0 = wrap(start + k);
-            if (!hidden[size_t(i0)]) {
-                ++k;
+            if (!cut)
                 continue;
-            }
-            int len = 0;
-            while (len < n && hidden[size_t(wrap(i0 + len))])
-                ++len;
-            k += len;
-            const int i1 = wrap(i0 + len - 1);
-            if (len >= n || len * kStep > kArcMaxHidden * perimeter || len * kStep > kMaxCrossing)
+            // One closed before, found again a few pixels off, is not drawn twice.
+            bool seen = false;
+            for (const Circle& d : closedCircles)
+                seen |= cv::norm(d.centre - e.centre) < kSameCircle && std::abs(d.radius - e.radius) < kSameCircle;
+            if (seen)
                 continue;
-            // Beyond each end: past the clear margin, the edge follows the
-            // circle, and the first clear cross-section there.
-            auto side = [&](int end, int dir, int* clearAt) {
-                int i = end, steps = 0;
-                while (steps < n / 4) {
-                    i = wrap(i + dir);
-                    ++steps;
-                    if (outside[size_t(i)] || hidden[size_t(i)])
-                        return false;
-                    const cv::Point p(cvRound(at[size_t(i)].x), cvRound(at[size_t(i)].y));
-                    if (!inner.at<uchar>(p))
-                        break;
-                }
-                *clearAt = -1;
-                int hits = 0;
-                const int along = int(kArcSupport / kStep);
-                for (int j = 0; j < along; ++j, i = wrap(i + dir)) {
-                    if (outside[size_t(i)] || hidden[size_t(i)])
-                        return false;
-                    hits += edgeNear(at[size_t(i)]);
-                    if (*clearAt < 0) {
-                        const cv::Point2d nrm(-u[size_t(i)].y, u[size_t(i)].x);
-                        bool clear = true;
-                        for (int d = -kHalfWidth; d <= kHalfWidth && clear; ++d) {
-                            const cv::Point2d q = at[size_t(i)] + nrm * double(d);
-                            clear = inImage(bgr, q) && !isHole(hole, q);
-                        }
-                        if (clear)
-                            *clearAt = i;
-                    }
-                }
-                return *clearAt >= 0 && hits >= kArcSupportShare * along;
-            };
-            int from = -1, to = -1;
-            if (!side(i0, -1, &from) || !side(i1, 1, &to))
-                continue;
-            // Both ends part the same two colours, and the outline looks the
-            // same a little further along it (read along the circle: over a
-            // tangent a sharp round edge drifts off by a pixel).
-            auto normal = [&](int i) { return cv::Point2d(-u[size_t(i)].y, u[size_t(i)].x); };
-            const Section best = closestSection(bgr, hole, at[size_t(from)], normal(from), at[size_t(to)], normal(to),
-                                                kAlign);
-            if (!best.readable || best.diff > kMaxProfileDiff
-                || std::min(best.contrastFrom, best.contrastTo) < kMinPairContrast)
-                continue;
-            const int runBack = int(kRunCheck / kStep);
-            const double allowed = std::clamp(kPairRunShare * std::min(best.contrastFrom, best.contrastTo),
-                                              kMaxRunDiff, kMaxPairRunDiff);
-            // The fitted circle may run a pixel off the edge at one of the two
-            // places; the closer of the three readings counts.
-            auto looksAlike = [&](int end, int further) {
-                const Section closest = closestSection(bgr, hole, at[size_t(end)], normal(end), at[size_t(further)],
-                                                       normal(further), 1);
-                return closest.readable && closest.diff <= allowed;
-            };
-            if (!looksAlike(from, wrap(from - runBack)) || !looksAlike(to, wrap(to + runBack)))
-                continue;
-            Curve arc;
-            double run = 0;
-            for (int i = from;; i = wrap(i + 1)) {
-                if (!arc.at.empty())
-                    run += cv::norm(at[size_t(i)] - arc.at.back());
-                arc.at.push_back(at[size_t(i)]);
-                arc.u.push_back(u[size_t(i)]);
-                arc.run.push_back(run);
-                if (i == to)
+            std::vector<cv::Point> fitted;
+            for (int round = 0; round < 2; ++round) {
+                std::vector<cv::Point> close;
+                for (const cv::Point& p : edgePixels)
+                    if (circleDistance(e, p) <= kHoughInlier)
+                        close.push_back(p);
+                if (close.size() < size_t(kArcMinPoints))
                     break;
+                const Circle refit = fitCircle(close);
+                if (!circleUsable(refit, bgr.size()))
+                    break;
+                e = refit;
+                fitted = std::move(close);
             }
-            if (paintCurve(bgr, hole, arc)) {
-                ++drawn;
-                closed[first] = closed[second] = true;
-                for (int i = from;; i = wrap(i + 1)) {
-                    hidden[size_t(i)] = !outside[size_t(i)] && isHole(hole, at[size_t(i)]);
-                    if (i == to)
-                        break;
-                }
+            if (fitted.empty())
+                continue;
+            double squares = 0;
+            for (const cv::Point& p : fitted)
+                squares += circleDistance(e, p) * circleDistance(e, p);
+            if (std::sqrt(squares / double(fitted.size())) > kHoughMaxRms)
+                continue;
+            // All round what shows of it, one side is lighter than the other
+            // (a coin on a dark cloth), not an arc picked out of clutter.
+            int shown = 0, lighter = 0, darker = 0;
+            const int steps = std::max(64, int(std::ceil(2 * CV_PI * e.radius / kStep)));
+            for (int i = 0; i < steps; ++i) {
+                const double t = 2 * CV_PI * i / steps;
+                const cv::Point2d dir(std::cos(t), std::sin(t));
+                const cv::Point2d in = e.centre + (e.radius - kRoundSide) * dir;
+                const cv::Point2d out = e.centre + (e.radius + kRoundSide) * dir;
+                if (!inImage(hole, in) || !inImage(hole, out) || isHole(inner, in) || isHole(inner, out))
+                    continue;
+                ++shown;
+                const int d = int(plain.at<uchar>(cvRound(in.y), cvRound(in.x)))
+                            - int(plain.at<uchar>(cvRound(out.y), cvRound(out.x)));
+                lighter += d >= kRoundContrast;
+                darker += d <= -kRoundContrast;
             }
+            if (shown == 0 || double(std::max(lighter, darker)) < kRoundShare * double(shown))
+                continue;
+            if (closeAlong(e, kHoughSlack))
+                closedCircles.push_back(e);
         }
     }
     return drawn;

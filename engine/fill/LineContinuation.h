@@ -27,7 +27,10 @@
 // cup's rim, the outline of a round thing). Then a round outline (a sweet, a
 // ball, a coin) whose edge runs into the hole and out again along one circle is
 // closed along that circle (before corners: the two tangents where it enters
-// would meet in a point). Then two strong edges whose lines meet inside the
+// would meet in a point). The circles come from the bent edges near the hole
+// and, where those fit none (a worn coin's rim that runs into the relief
+// inside it), from the circles the gradient votes for, taken only when all
+// round what shows of them one side is lighter than the other. Then two strong edges whose lines meet inside the
 // hole (a gable's peak, a table's corner) and part the same two colours are
 // carried on to that corner. Last, a strong straight edge that reaches the hole
 // on one side only, where carried on it meets a plain third thing unlike both

@@ -2,7 +2,7 @@
 // behind something standing at the hole's far side (a table's edge behind an
 // arm) is carried on up to that thing, and only then; a soft edge is carried
 // where it runs, and a long one broken up short of the hole on both sides; a
-// round thing's outline is closed along its circle.
+// round thing's outline is closed along its circle, a worn coin's too.
 #include "engine/fill/LineContinuation.h"
 
 #include "engine/fill/BuiltinFillModel.h"
@@ -363,4 +363,60 @@ TEST(LineContinuation, ACoinsRimGrazedByAStrokeComesBackRound)
             }
     ASSERT_GT(cloth, 100);
     EXPECT_LE(clothBright, 5) << "a bump of coin stands on its rim";
+}
+
+// A worn coin on a dark cloth: its rim wobbles a pixel or two off a circle and
+// meets the relief inside it, so no edge near the hole fits a circle alone. A
+// blob removed over a quarter of it: the rim comes back round, coin inside and
+// cloth outside, instead of breaking off into a jagged tongue.
+TEST(LineContinuation, AWornCoinsRimCutByAHoleComesBackRound)
+{
+    const cv::Point2d centre(150, 130);
+    auto rimAt = [](double angle) { return 40 + 1.6 * std::sin(3 * angle) + 1.0 * std::sin(7 * angle + 1); };
+    cv::Mat img(260, 300, CV_8UC3, cv::Scalar(45, 45, 45));
+    std::vector<cv::Point> rim;
+    for (int i = 0; i < 360; ++i) {
+        const double a = i * CV_PI / 180;
+        rim.emplace_back(int(std::lround(centre.x + rimAt(a) * std::cos(a))),
+                         int(std::lround(centre.y + rimAt(a) * std::sin(a))));
+    }
+    cv::fillPoly(img, std::vector<std::vector<cv::Point>>{rim}, cv::Scalar(185, 185, 185), cv::LINE_AA);
+    // Relief: dark and light strokes inside, some running into the rim.
+    cv::RNG rng(7);
+    for (int k = 0; k < 80; ++k) {
+        const double a = rng.uniform(0.0, 2 * CV_PI), r = rng.uniform(0.0, 38.0);
+        const cv::Point p(int(centre.x + r * std::cos(a)), int(centre.y + r * std::sin(a)));
+        const cv::Point q = p + cv::Point(rng.uniform(-12, 13), rng.uniform(-12, 13));
+        const int level = rng.uniform(0, 2) ? 120 : 235;
+        if (std::hypot(q.x - centre.x, q.y - centre.y) < rimAt(std::atan2(q.y - centre.y, q.x - centre.x)) + 2)
+            cv::line(img, p, q, cv::Scalar::all(level), 2, cv::LINE_AA);
+    }
+    cv::GaussianBlur(img, img, cv::Size(), 0.7);
+    addGrain(img, 3, 5);
+    cv::Mat hole(img.size(), CV_8UC1, cv::Scalar(0));
+    cv::circle(hole, cv::Point(int(centre.x + 30), int(centre.y - 30)), 26, cv::Scalar(255), cv::FILLED);
+
+    std::string error;
+    const cv::Mat out = BuiltinFillModel::complete(img, hole, &error);
+    ASSERT_FALSE(out.empty()) << error;
+    int coin = 0, coinDark = 0, cloth = 0, clothBright = 0;
+    for (int y = 0; y < img.rows; ++y)
+        for (int x = 0; x < img.cols; ++x) {
+            if (!hole.at<uchar>(y, x))
+                continue;
+            const double d = std::hypot(x - centre.x, y - centre.y);
+            const double r = rimAt(std::atan2(y - centre.y, x - centre.x));
+            const int level = out.at<cv::Vec3b>(y, x)[1];
+            if (d < r - 4) {
+                ++coin;
+                coinDark += level < 90;
+            } else if (d > r + 4) {
+                ++cloth;
+                clothBright += level > 110;
+            }
+        }
+    ASSERT_GT(coin, 200);
+    ASSERT_GT(cloth, 200);
+    EXPECT_LE(coinDark, coin / 100) << "cloth bites into the coin";
+    EXPECT_LE(clothBright, cloth / 100) << "the coin grows out of its rim";
 }
