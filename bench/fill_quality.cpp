@@ -460,6 +460,8 @@ void runObjects(const std::vector<NamedMethod>& methods, const std::string& outD
                             & cv::Rect(cv::Point(0, 0), img.size());
         cv::Mat shown = img.clone();
         shown.setTo(cv::Scalar(255, 0, 255), mask);
+        if (verbose)
+            cv::imwrite(outDir + "/objects_" + scene.name + "_mask.png", mask);
         std::vector<cv::Mat> tiles{tile(img, view, scene.name, 240), tile(shown, view, "selected", 240)};
         for (const auto& m : methods) {
             cv::Mat out;

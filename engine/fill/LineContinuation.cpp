@@ -1230,6 +1230,11 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
     if (reachOut == kArcReach[0]) {
         std::vector<cv::Vec3f> circles;
         cv::HoughCircles(smooth, circles, cv::HOUGH_GRADIENT_ALT, kHoughStep, 10, 100, kHoughVotes, 8, 0);
+        struct Found {
+            Circle circle;
+            double share;  // of what shows, the part where one side is lighter
+        };
+        std::vector<Found> found;
         for (const cv::Vec3f& c : circles) {
             Circle e{cv::Point2d(c[0] + roi.x, c[1] + roi.y), double(c[2])};
             // Only an outline the hole cuts is of use.
@@ -1240,12 +1245,6 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
                 cut = inImage(hole, q) && isHole(hole, q);
             }
             if (!cut)
-                continue;
-            // One closed before, found again a few pixels off, is not drawn twice.
-            bool seen = false;
-            for (const Circle& d : closedCircles)
-                seen |= cv::norm(d.centre - e.centre) < kSameCircle && std::abs(d.radius - e.radius) < kSameCircle;
-            if (seen)
                 continue;
             std::vector<cv::Point> fitted;
             for (int round = 0; round < 2; ++round) {
@@ -1285,10 +1284,21 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
                 lighter += d >= kRoundContrast;
                 darker += d <= -kRoundContrast;
             }
-            if (shown == 0 || double(std::max(lighter, darker)) < kRoundShare * double(shown))
-                continue;
-            if (closeAlong(e, kHoughSlack))
-                closedCircles.push_back(e);
+            const double share = shown > 0 ? double(std::max(lighter, darker)) / double(shown) : 0.0;
+            if (share >= kRoundShare)
+                found.push_back({e, share});
+        }
+        // The clearest outline first: the hole it closes is no longer there
+        // for a circle a few pixels off.
+        std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.share > b.share; });
+        for (const Found& f : found) {
+            // One closed before, found again a few pixels off, is not drawn twice.
+            bool seen = false;
+            for (const Circle& d : closedCircles)
+                seen |= cv::norm(d.centre - f.circle.centre) < kSameCircle
+                     && std::abs(d.radius - f.circle.radius) < kSameCircle;
+            if (!seen && closeAlong(f.circle, kHoughSlack))
+                closedCircles.push_back(f.circle);
         }
     }
     return drawn;
