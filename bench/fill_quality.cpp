@@ -6,7 +6,8 @@
 //
 // --methods picks among ours, telea, ns, shiftmap (shift-map takes seconds per
 // image); --set changes one of our fill options (see FillOptions) for tuning;
-// --versus adds a column "ours'" with an option changed (repeatable; after --set).
+// --versus adds a column "ours'" with an option changed (repeatable; after --set);
+// --verbose prints each photo's figures and writes every mask and fill.
 //
 // The photos come from two Debian packages that are not part of the build:
 //   apt-get install -y opencv-doc python3-skimage
@@ -487,7 +488,7 @@ int main(int argc, char** argv)
 {
     MemoryReuse::keepFreedMemory();  // measured as the app runs
     std::string outDir;
-    bool quick = false, speedOnly = false, verbose = false;
+    bool quick = false, speedOnly = false, verbose = false, versusSet = false;
     std::string chosen = "ours,telea,ns,shiftmap";
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--methods") && i + 1 < argc)
@@ -498,8 +499,11 @@ int main(int argc, char** argv)
                 return 2;
             }
         } else if (!std::strcmp(argv[i], "--versus") && i + 1 < argc) {
-            if (chosen.find("ours'") == std::string::npos)
+            // The first --versus starts from ours as set so far, also when
+            // --methods already named the column.
+            if (!versusSet)
                 g_versus = g_options;
+            versusSet = true;
             if (!setOption(argv[++i], g_versus)) {
                 std::fprintf(stderr, "unknown option assignment: %s\n", argv[i]);
                 return 2;
