@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -974,6 +975,93 @@ bool circleUsable(const Circle& c, cv::Size image)
         && c.radius <= 2.0 * std::max(image.width, image.height);
 }
 
+// RMS distance of points from the circle.
+double circleRms(const Circle& c, const std::vector<cv::Point>& points)
+{
+    double squares = 0;
+    for (const cv::Point& p : points)
+        squares += circleDistance(c, p) * circleDistance(c, p);
+    return std::sqrt(squares / double(points.size()));
+}
+
+// The points within `within` pixels of the circle.
+std::vector<cv::Point> pointsNear(const Circle& c, const std::vector<cv::Point>& points, double within)
+{
+    std::vector<cv::Point> near;
+    for (const cv::Point& p : points)
+        if (circleDistance(c, p) <= within)
+            near.push_back(p);
+    return near;
+}
+
+// Of what shows of the circle outside the hole's clear margin, the share
+// where one side is lighter than the other just inside and outside it (a coin
+// on a dark cloth): a round thing's outline, not an arc picked out of clutter.
+double lighterSide(const Circle& c, const cv::Mat& hole, const cv::Mat& inner, const cv::Mat& plain)
+{
+    int shown = 0, lighter = 0, darker = 0;
+    const int steps = std::max(64, int(std::ceil(2 * CV_PI * c.radius / kStep)));
+    for (int i = 0; i < steps; ++i) {
+        const double t = 2 * CV_PI * i / steps;
+        const cv::Point2d dir(std::cos(t), std::sin(t));
+        const cv::Point2d in = c.centre + (c.radius - kRoundSide) * dir;
+        const cv::Point2d out = c.centre + (c.radius + kRoundSide) * dir;
+        if (!inImage(hole, in) || !inImage(hole, out) || isHole(inner, in) || isHole(inner, out))
+            continue;
+        ++shown;
+        const int d = int(plain.at<uchar>(cvRound(in.y), cvRound(in.x)))
+                    - int(plain.at<uchar>(cvRound(out.y), cvRound(out.x)));
+        lighter += d >= kRoundContrast;
+        darker += d <= -kRoundContrast;
+    }
+    return shown > 0 ? double(std::max(lighter, darker)) / double(shown) : 0.0;
+}
+
+// Round outlines whose edge breaks up into pieces that fit no circle alone (a
+// worn coin's rim, joined by Canny to the relief inside it): the circles the
+// gradient votes for in `smooth` (the picture within roi) that the hole cuts,
+// refitted to the edge pixels near them, one side lighter all round; the
+// clearest first.
+std::vector<Circle> votedCircles(const cv::Mat& smooth, cv::Rect roi, const std::vector<cv::Point>& edgePixels,
+                                 const cv::Mat& hole, const cv::Mat& inner, const cv::Mat& plain)
+{
+    std::vector<cv::Vec3f> circles;
+    cv::HoughCircles(smooth, circles, cv::HOUGH_GRADIENT_ALT, kHoughStep, 10, 100, kHoughVotes, 8, 0);
+    std::vector<std::pair<double, Circle>> found;  // lighter-side share, circle
+    for (const cv::Vec3f& v : circles) {
+        Circle c{cv::Point2d(v[0] + roi.x, v[1] + roi.y), double(v[2])};
+        bool cut = false;
+        for (int i = 0; i < 64 && !cut; ++i) {
+            const double t = 2 * CV_PI * i / 64;
+            const cv::Point2d q = c.centre + c.radius * cv::Point2d(std::cos(t), std::sin(t));
+            cut = inImage(hole, q) && isHole(hole, q);
+        }
+        if (!cut)
+            continue;
+        std::vector<cv::Point> fitted;
+        for (int round = 0; round < 2; ++round) {
+            std::vector<cv::Point> near = pointsNear(c, edgePixels, kHoughInlier);
+            if (near.size() < size_t(kArcMinPoints))
+                break;
+            const Circle refit = fitCircle(near);
+            if (!circleUsable(refit, hole.size()))
+                break;
+            c = refit;
+            fitted = std::move(near);
+        }
+        if (fitted.empty() || circleRms(c, fitted) > kHoughMaxRms)
+            continue;
+        const double share = lighterSide(c, hole, inner, plain);
+        if (share >= kRoundShare)
+            found.emplace_back(share, c);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<Circle> out;
+    for (const auto& f : found)
+        out.push_back(f.second);
+    return out;
+}
+
 // Round outlines that run into the hole and out again, closed along the
 // circle their visible edge follows (fitted to each bent Canny edge near the
 // hole and to each two of them). The circle is taken only when its edge is
@@ -1190,30 +1278,21 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
         // that the outline's other side, where it shows, shapes it too.
         Circle e = fitCircle(chain);
         std::vector<cv::Point> fitted = chain;
-        auto rms = [&] {
-            double squares = 0;
-            for (const cv::Point& p : fitted)
-                squares += circleDistance(e, p) * circleDistance(e, p);
-            return std::sqrt(squares / double(fitted.size()));
-        };
         // Most edges near a hole are not round; those are let go before the
         // costlier second fit.
-        if (!circleUsable(e, bgr.size()) || rms() > kArcMaxRms)
+        if (!circleUsable(e, bgr.size()) || circleRms(e, fitted) > kArcMaxRms)
             continue;
         // A second fit that takes in other edges nearby and fits them worse
         // (a shadow beside the rim) is let go for the first.
         for (int round = 0; round < 2; ++round) {
-            std::vector<cv::Point> close;
-            for (const cv::Point& p : edgePixels)
-                if (circleDistance(e, p) <= kArcInlier)
-                    close.push_back(p);
+            std::vector<cv::Point> close = pointsNear(e, edgePixels, kArcInlier);
             if (close.size() <= fitted.size())
                 break;
             const Circle before = e;
             std::vector<cv::Point> previous = std::move(fitted);
             fitted = std::move(close);
             e = fitCircle(fitted);
-            if (!circleUsable(e, bgr.size()) || rms() > kArcMaxRms) {
+            if (!circleUsable(e, bgr.size()) || circleRms(e, fitted) > kArcMaxRms) {
                 e = before;
                 fitted = std::move(previous);
                 break;
@@ -1224,83 +1303,17 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
             closedCircles.push_back(e);
         }
     }
-    // Round outlines whose edge breaks up into pieces that fit no circle
-    // alone (a worn coin's rim, joined by Canny to the relief inside it): the
-    // circles the gradient votes for, refitted to the edge pixels along them.
-    if (reachOut == kArcReach[0]) {
-        std::vector<cv::Vec3f> circles;
-        cv::HoughCircles(smooth, circles, cv::HOUGH_GRADIENT_ALT, kHoughStep, 10, 100, kHoughVotes, 8, 0);
-        struct Found {
-            Circle circle;
-            double share;  // of what shows, the part where one side is lighter
-        };
-        std::vector<Found> found;
-        for (const cv::Vec3f& c : circles) {
-            Circle e{cv::Point2d(c[0] + roi.x, c[1] + roi.y), double(c[2])};
-            // Only an outline the hole cuts is of use.
-            bool cut = false;
-            for (int i = 0; i < 64 && !cut; ++i) {
-                const double t = 2 * CV_PI * i / 64;
-                const cv::Point2d q = e.centre + e.radius * cv::Point2d(std::cos(t), std::sin(t));
-                cut = inImage(hole, q) && isHole(hole, q);
-            }
-            if (!cut)
-                continue;
-            std::vector<cv::Point> fitted;
-            for (int round = 0; round < 2; ++round) {
-                std::vector<cv::Point> close;
-                for (const cv::Point& p : edgePixels)
-                    if (circleDistance(e, p) <= kHoughInlier)
-                        close.push_back(p);
-                if (close.size() < size_t(kArcMinPoints))
-                    break;
-                const Circle refit = fitCircle(close);
-                if (!circleUsable(refit, bgr.size()))
-                    break;
-                e = refit;
-                fitted = std::move(close);
-            }
-            if (fitted.empty())
-                continue;
-            double squares = 0;
-            for (const cv::Point& p : fitted)
-                squares += circleDistance(e, p) * circleDistance(e, p);
-            if (std::sqrt(squares / double(fitted.size())) > kHoughMaxRms)
-                continue;
-            // All round what shows of it, one side is lighter than the other
-            // (a coin on a dark cloth), not an arc picked out of clutter.
-            int shown = 0, lighter = 0, darker = 0;
-            const int steps = std::max(64, int(std::ceil(2 * CV_PI * e.radius / kStep)));
-            for (int i = 0; i < steps; ++i) {
-                const double t = 2 * CV_PI * i / steps;
-                const cv::Point2d dir(std::cos(t), std::sin(t));
-                const cv::Point2d in = e.centre + (e.radius - kRoundSide) * dir;
-                const cv::Point2d out = e.centre + (e.radius + kRoundSide) * dir;
-                if (!inImage(hole, in) || !inImage(hole, out) || isHole(inner, in) || isHole(inner, out))
-                    continue;
-                ++shown;
-                const int d = int(plain.at<uchar>(cvRound(in.y), cvRound(in.x)))
-                            - int(plain.at<uchar>(cvRound(out.y), cvRound(out.x)));
-                lighter += d >= kRoundContrast;
-                darker += d <= -kRoundContrast;
-            }
-            const double share = shown > 0 ? double(std::max(lighter, darker)) / double(shown) : 0.0;
-            if (share >= kRoundShare)
-                found.push_back({e, share});
-        }
-        // The clearest outline first: the hole it closes is no longer there
-        // for a circle a few pixels off.
-        std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.share > b.share; });
-        for (const Found& f : found) {
-            // One closed before, found again a few pixels off, is not drawn twice.
+    // Outlines that fit no circle piece by piece: the circles the gradient
+    // votes for, in the nearer reach; one found again a few pixels off a
+    // circle closed before is not drawn twice.
+    if (reachOut == kArcReach[0])
+        for (const Circle& c : votedCircles(smooth, roi, edgePixels, hole, inner, plain)) {
             bool seen = false;
             for (const Circle& d : closedCircles)
-                seen |= cv::norm(d.centre - f.circle.centre) < kSameCircle
-                     && std::abs(d.radius - f.circle.radius) < kSameCircle;
-            if (!seen && closeAlong(f.circle, kHoughSlack))
-                closedCircles.push_back(f.circle);
+                seen |= cv::norm(d.centre - c.centre) < kSameCircle && std::abs(d.radius - c.radius) < kSameCircle;
+            if (!seen && closeAlong(c, kHoughSlack))
+                closedCircles.push_back(c);
         }
-    }
     return drawn;
 }
 
