@@ -361,12 +361,22 @@ void writeSheet(std::vector<cv::Mat> rows, const std::string& path)
 void runSpeed(const std::vector<Photo>& photos)
 {
     const int runs = 5;
-    for (int side : {512, 768}) {
+    // One blob, and at 768 also a mask of 20,000 specks a pixel or two across
+    // (a dust mask): many small holes with a long edge between them and the
+    // picture, which some smooth fills handle in quadratic time.
+    for (int side : {512, 768, -768}) {
+        const bool specks = side < 0;
+        side = std::abs(side);
         cv::Mat img;
         cv::resize(photos.front().image, img, cv::Size(side, side), 0, 0, cv::INTER_CUBIC);
         cv::Mat mask(img.size(), CV_8UC1, cv::Scalar(0));
         cv::RNG rng(1234);
-        drawBlob(mask, rng, 0.10);
+        if (specks)
+            for (int i = 0; i < 20000; ++i)
+                cv::circle(mask, cv::Point(rng.uniform(0, side), rng.uniform(0, side)), rng.uniform(0, 2),
+                           cv::Scalar(255), cv::FILLED);
+        else
+            drawBlob(mask, rng, 0.10);
         std::vector<double> t, cpu;
         for (int i = 0; i < runs; ++i) {
             const double c0 = cpuSeconds();
@@ -374,9 +384,9 @@ void runSpeed(const std::vector<Photo>& photos)
             cpu.push_back(cpuSeconds() - c0);
         }
         // CPU time shows the work when other processes share the cores.
-        std::printf("speed %dx%d, hole %.1f%%: median %.3f s wall (min %.3f, max %.3f), %.3f s CPU, over %d runs; "
+        std::printf("speed %dx%d, %s %.1f%%: median %.3f s wall (min %.3f, max %.3f), %.3f s CPU, over %d runs; "
                     "peak RSS %.0f MB\n",
-                    side, side, 100.0 * cv::countNonZero(mask) / mask.total(), median(t),
+                    side, side, specks ? "specks" : "hole", 100.0 * cv::countNonZero(mask) / mask.total(), median(t),
                     *std::min_element(t.begin(), t.end()), *std::max_element(t.begin(), t.end()), median(cpu), runs,
                     peakMegabytes());
     }

@@ -1,9 +1,9 @@
 #include "engine/fill/BuiltinFillModel.h"
 
 #include "engine/fill/PatchCompletion.h"
+#include "engine/fill/SmoothFill.h"
 
 #include <opencv2/imgproc.hpp>
-#include <opencv2/photo.hpp>
 
 #include <algorithm>
 #include <vector>
@@ -58,9 +58,7 @@ std::vector<HoleGroup> holeGroups(const cv::Mat& hole, int minMargin)
 
 cv::Mat diffusionFill(const cv::Mat& image, const cv::Mat& hole)
 {
-    cv::Mat out;
-    cv::inpaint(image, hole, out, 3, cv::INPAINT_TELEA);
-    return out;
+    return SmoothFill::fill(image, hole, 3);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/fill/Diffusion.h"
 
+#include "engine/fill/SmoothFill.h"
+
 #include <opencv2/imgproc.hpp>
 #include <opencv2/photo.hpp>
 
@@ -20,6 +22,10 @@ bool touchesBorder(const cv::Mat& hole)
 
 cv::Mat Diffusion::fill(const cv::Mat& image, const cv::Mat& hole)
 {
+    // Thousands of specks: both OpenCV fills take seconds, and a smooth
+    // guess serves as well where each speck is a pixel or two across.
+    if (!image.empty() && SmoothFill::longEdge(hole))
+        return SmoothFill::fill(image, hole, kRadius);
     cv::Mat out;
     if (image.empty() || !touchesBorder(hole)) {
         cv::inpaint(image, hole, out, kRadius, cv::INPAINT_NS);

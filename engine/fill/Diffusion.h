@@ -6,7 +6,8 @@
 // dark band at the top of a hole reaching the top of the photo, and the coarse
 // layout then matched hair and shadows to it). Such a picture is first given a
 // margin of known pixels: the nearest values of a plain fill (Telea's) carried
-// outward.
+// outward. A hole with a very long edge (thousands of specks) is filled by
+// SmoothFill's pull-push instead: OpenCV's fills take seconds there.
 //
 // In: an 8-bit image of 1 or 3 channels and its hole mask (non-zero =
 // unknown) of the same size. Out: the filled image; known pixels unchanged.

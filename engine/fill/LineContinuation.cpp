@@ -1,7 +1,8 @@
 #include "engine/fill/LineContinuation.h"
 
+#include "engine/fill/SmoothFill.h"
+
 #include <opencv2/imgproc.hpp>
-#include <opencv2/photo.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -887,8 +888,8 @@ cv::Mat withoutHole(const cv::Mat& gray, const cv::Mat& inner)
     box = cv::Rect(box.x - kSmoothMargin, box.y - kSmoothMargin, box.width + 2 * kSmoothMargin,
                    box.height + 2 * kSmoothMargin)
         & cv::Rect(0, 0, gray.cols, gray.rows);
-    cv::Mat plain = gray.clone(), around;
-    cv::inpaint(gray(box), inner(box), around, kSmoothRadius, cv::INPAINT_TELEA);
+    cv::Mat plain = gray.clone();
+    const cv::Mat around = SmoothFill::fill(gray(box), inner(box), kSmoothRadius);
     around.copyTo(plain(box));
     return plain;
 }

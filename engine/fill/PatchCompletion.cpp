@@ -9,11 +9,11 @@
 #include "engine/fill/OnionPeel.h"
 #include "engine/fill/PatchField.h"
 #include "engine/fill/PatchVoter.h"
+#include "engine/fill/SmoothFill.h"
 #include "engine/fill/RimRegions.h"
 #include "engine/fill/SeamCorrector.h"
 
 #include <opencv2/imgproc.hpp>
-#include <opencv2/photo.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -161,8 +161,7 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
             std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
                 return stats.at<int>(a, cv::CC_STAT_AREA) < stats.at<int>(b, cv::CC_STAT_AREA);
             });
-            cv::Mat work;
-            cv::inpaint(bgr, hole, work, 3, cv::INPAINT_TELEA);
+            cv::Mat work = SmoothFill::fill(bgr, hole, 3);
             cv::Mat open = hole.clone();
             for (int k : order) {
                 const cv::Mat side = sides == k;
