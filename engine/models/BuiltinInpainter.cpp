@@ -25,10 +25,21 @@ cv::Mat grown(const cv::Mat& hole)
     return out;
 }
 
+// A selection of more separate pieces than this (a dust mask's specks) is
+// filled as marked. Specks have no soft edge to take along, and grown by
+// kGrowPixels each, 6,000 specks marking 2% of a photo became 43% of the
+// picture the fill works at: every speck came back as a disc of copied
+// texture, the copies poorer for the context the grown neighbours took away.
+constexpr int kMostGrownPieces = 64;
+
 // Fills `hole` grown; a selection that leaves too little to copy from once
-// grown is filled as it is. `hole` becomes what was filled.
+// grown, or one of many pieces, is filled as it is. `hole` becomes what was
+// filled.
 cv::Mat fillGrown(const cv::Mat& bgr, cv::Mat& hole, std::string* why)
 {
+    cv::Mat labels;
+    if (cv::connectedComponents(hole, labels, 8, CV_32S) - 1 > kMostGrownPieces)
+        return BuiltinFillModel::complete(bgr, hole, why);
     const cv::Mat wide = grown(hole);
     cv::Mat filled = BuiltinFillModel::complete(bgr, wide, why);
     if (!filled.empty()) {

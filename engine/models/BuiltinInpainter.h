@@ -13,7 +13,8 @@
 //
 // The selection is filled together with the kGrowPixels (at the size the
 // fill works at) around it, where an object's anti-aliased edge lies; pixels
-// further out are returned exactly as they came in.
+// further out are returned exactly as they came in. A selection of many
+// separate pieces (a dust mask's specks) is filled as marked.
 
 #include "platform/ml/PredictionModel.h"
 

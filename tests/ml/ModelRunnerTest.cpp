@@ -273,6 +273,52 @@ TEST(BuiltinInpainter, AnObjectsSoftEdgeLeftOutsideTheSelectionIsNotCarriedIntoT
     EXPECT_LT(dark, n / 100) << dark << " of " << n << " pixels inside are dark";
 }
 
+TEST(BuiltinInpainter, ADustMasksSpecksAreFilledAsMarked)
+{
+    // 2,000 specks of a pixel or two on a grainy ramp, as a dust mask marks
+    // them. Each is filled on its own, from the grain right around it; grown
+    // like an object's selection, every speck came back as a disc of copied
+    // grain several times its size.
+    cv::Mat bgr(512, 512, CV_8UC3);
+    cv::RNG rng(11);
+    rng.fill(bgr, cv::RNG::UNIFORM, cv::Scalar::all(0), cv::Scalar::all(24));
+    QImage picture(512, 512, QImage::Format_RGB32), mask(512, 512, QImage::Format_Grayscale8);
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x) {
+            const cv::Vec3b g = bgr.at<cv::Vec3b>(y, x);
+            picture.setPixel(x, y, qRgb(60 + x / 4 + g[2], 80 + y / 4 + g[1], 120 + g[0]));
+        }
+    mask.fill(0);
+    cv::Mat marked(512, 512, CV_8UC1, cv::Scalar(0));
+    for (int i = 0; i < 2000; ++i) {
+        const cv::Point at(rng.uniform(0, 511), rng.uniform(0, 511));
+        marked(cv::Rect(at, cv::Size(rng.uniform(1, 3), rng.uniform(1, 3))) & cv::Rect(0, 0, 512, 512)).setTo(255);
+    }
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 512; ++x)
+            mask.setPixel(x, y, marked.at<uchar>(y, x));
+    const auto input = EM_512_16Input::make(picture, mask);
+    ASSERT_TRUE(input);
+    const cv::Mat got = builtinOutput(*input);
+    ASSERT_FALSE(got.empty());
+
+    cv::Mat diff, changed;
+    cv::absdiff(got, input->image.mat(), diff);
+    cv::reduce(diff.reshape(1, static_cast<int>(diff.total())), changed, 1, cv::REDUCE_MAX);
+    changed = changed.reshape(1, diff.rows) != 0;
+    EXPECT_EQ(cv::countNonZero(changed & (marked == 0)), 0) << "pixels beside the specks changed";
+    EXPECT_GT(cv::countNonZero(changed & marked), cv::countNonZero(marked) / 2) << "the specks were not filled";
+    auto rgbOf = [](const cv::Mat& argb) {
+        cv::Mat rgb(argb.size(), CV_8UC3);
+        const int fromTo[] = {1, 0, 2, 1, 3, 2};
+        cv::mixChannels(&argb, 1, &rgb, 1, fromTo, 3);
+        return rgb;
+    };
+    // The grain spans 24 levels: a speck filled from right around it stays
+    // within it.
+    EXPECT_GE(testsupport::holePsnr(rgbOf(got), rgbOf(input->image.mat()), marked), 27.0);
+}
+
 TEST(BuiltinInpainter, FineDetailSurvivesTheWayThroughTheBuffer)
 {
     // A fine texture (stripes 3 pixels apart down the picture) enlarged into
