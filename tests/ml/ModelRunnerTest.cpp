@@ -46,6 +46,16 @@ cv::Mat builtinOutput(const EM_512_16Input& input, QSize source = QSize())
     return out->featureValueForName("output")->mat();
 }
 
+// The colour channels of an ARGB buffer: alpha is 255 in every output and
+// would flatter a figure taken over all four.
+cv::Mat rgbOf(const cv::Mat& argb)
+{
+    cv::Mat rgb(argb.size(), CV_8UC3);
+    const int fromTo[] = {1, 0, 2, 1, 3, 2};
+    cv::mixChannels(&argb, 1, &rgb, 1, fromTo, 3);
+    return rgb;
+}
+
 struct Logged {
     ModelRunner::Result result;
     std::string log;
@@ -179,13 +189,6 @@ TEST(BuiltinInpainter, AStretchedPictureIsFilledAtItsOwnAspectAndTheRestKeptExac
     QImage none(picture.size(), QImage::Format_Grayscale8);
     none.fill(0);
     const cv::Mat truth = EM_512_16Input::make(picture, none)->image.mat();
-    // Alpha is 255 in both and would flatter the figure: colour channels only.
-    auto rgbOf = [](const cv::Mat& argb) {
-        cv::Mat rgb(argb.size(), CV_8UC3);
-        const int fromTo[] = {1, 0, 2, 1, 3, 2};
-        cv::mixChannels(&argb, 1, &rgb, 1, fromTo, 3);
-        return rgb;
-    };
     const cv::Mat gotRgb = rgbOf(got), truthRgb = rgbOf(truth);
     // The texture continues (a smooth fill scores about 11 dB here); the
     // round trip through the picture's size costs a little against a fill in place.
@@ -308,12 +311,6 @@ TEST(BuiltinInpainter, ADustMasksSpecksAreFilledAsMarked)
     changed = changed.reshape(1, diff.rows) != 0;
     EXPECT_EQ(cv::countNonZero(changed & (marked == 0)), 0) << "pixels beside the specks changed";
     EXPECT_GT(cv::countNonZero(changed & marked), cv::countNonZero(marked) / 2) << "the specks were not filled";
-    auto rgbOf = [](const cv::Mat& argb) {
-        cv::Mat rgb(argb.size(), CV_8UC3);
-        const int fromTo[] = {1, 0, 2, 1, 3, 2};
-        cv::mixChannels(&argb, 1, &rgb, 1, fromTo, 3);
-        return rgb;
-    };
     // The grain spans 24 levels: a speck filled from right around it stays
     // within it.
     EXPECT_GE(testsupport::holePsnr(rgbOf(got), rgbOf(input->image.mat()), marked), 27.0);
