@@ -25,7 +25,7 @@ cv::Mat Diffusion::fill(const cv::Mat& image, const cv::Mat& hole)
     // Thousands of specks: both OpenCV fills take seconds, and a smooth
     // guess serves as well where each speck is a pixel or two across.
     if (!image.empty() && SmoothFill::longEdge(hole))
-        return SmoothFill::fill(image, hole, kRadius);
+        return SmoothFill::pullPush(image, hole);
     cv::Mat out;
     if (image.empty() || !touchesBorder(hole)) {
         cv::inpaint(image, hole, out, kRadius, cv::INPAINT_NS);

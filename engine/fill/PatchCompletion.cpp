@@ -9,9 +9,9 @@
 #include "engine/fill/OnionPeel.h"
 #include "engine/fill/PatchField.h"
 #include "engine/fill/PatchVoter.h"
-#include "engine/fill/SmoothFill.h"
 #include "engine/fill/RimRegions.h"
 #include "engine/fill/SeamCorrector.h"
+#include "engine/fill/SmoothFill.h"
 
 #include <opencv2/imgproc.hpp>
 

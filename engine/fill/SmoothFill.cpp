@@ -17,12 +17,16 @@ bool SmoothFill::longEdge(const cv::Mat& hole)
 
 cv::Mat SmoothFill::fill(const cv::Mat& image, const cv::Mat& hole, double radius)
 {
+    if (longEdge(hole))
+        return pullPush(image, hole);
     cv::Mat out;
-    if (!longEdge(hole)) {
-        cv::inpaint(image, hole, out, radius, cv::INPAINT_TELEA);
-        return out;
-    }
-    cv::Mat values, known;
+    cv::inpaint(image, hole, out, radius, cv::INPAINT_TELEA);
+    return out;
+}
+
+cv::Mat SmoothFill::pullPush(const cv::Mat& image, const cv::Mat& hole)
+{
+    cv::Mat values, known, out;
     if (image.channels() == 1)
         cv::merge(std::vector<cv::Mat>(3, image), values);
     else

@@ -6,7 +6,8 @@
 // OpenCV keeps the advancing edge in a sorted list, so its time grows with the
 // square of the edge's length: a 768 x 768 picture with 70,000 edge pixels took
 // 12 s, one with 200,000 took 40 s; pull-push takes milliseconds for either.
-// longEdge() is the same test for callers with a filler of their own.
+// longEdge() is the same test, and pullPush() the fill it switches to, for
+// callers with a filler of their own.
 //
 // In: an 8-bit image of 1 or 3 channels and its hole mask (non-zero =
 // unknown) of the same size. Out: the filled image; known pixels unchanged.
@@ -21,4 +22,5 @@ public:
 
     static cv::Mat fill(const cv::Mat& image, const cv::Mat& hole, double radius);
     static bool longEdge(const cv::Mat& hole);
+    static cv::Mat pullPush(const cv::Mat& image, const cv::Mat& hole);
 };
