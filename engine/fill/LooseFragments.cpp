@@ -45,7 +45,7 @@ int root(std::vector<int>& parent, int i)
 }  // namespace
 
 cv::Mat LooseFragments::find(const cv::Mat& sourceMap, const cv::Mat& hole, const cv::Mat& labels, const cv::Mat& lab,
-                             double maxShare, double wholeArea, double minContrast)
+                             double maxShare, double wholeArea, double minContrast, int* loosePixels)
 {
     const int w = hole.cols, h = hole.rows;
     cv::Mat out(hole.size(), CV_32S, cv::Scalar(-1));
@@ -194,14 +194,39 @@ cv::Mat LooseFragments::find(const cv::Mat& sourceMap, const cv::Mat& hole, cons
         }
         loose[i] = nearest >= minContrast;
     }
+    // The crumbs along a loose piece's edge were copied from its outline (the
+    // seam where a suit meets the wall), and each is mostly like something
+    // around it; left in place after the piece is filled again, they draw its
+    // outline in dark and orange. Suspects touching a loose piece go with it.
+    std::vector<uchar> taken = loose;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int a = piece.at<int>(y, x);
+            if (a < 0 || !suspect[size_t(a)] || taken[size_t(a)])
+                continue;
+            for (int dy = -1; dy <= 1 && !taken[size_t(a)]; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const cv::Point n(x + dx, y + dy);
+                    const int b = inside(n) ? piece.at<int>(n) : -1;
+                    if (b >= 0 && loose[size_t(b)]) {
+                        taken[size_t(a)] = 1;
+                        break;
+                    }
+                }
+        }
+    int looseCount = 0;
     for (int y = 0; y < h; ++y) {
         const int* pr = piece.ptr<int>(y);
         const int* fr = from.ptr<int>(y);
         int* o = out.ptr<int>(y);
         for (int x = 0; x < w; ++x)
-            if (pr[x] >= 0 && loose[size_t(pr[x])])
+            if (pr[x] >= 0 && taken[size_t(pr[x])]) {
                 o[x] = fr[x];
+                looseCount += loose[size_t(pr[x])];
+            }
     }
+    if (loosePixels)
+        *loosePixels = looseCount;
     return out;
 }
 
@@ -261,14 +286,16 @@ cv::Mat LooseFragments::jumbled(const cv::Mat& sourceMap, const cv::Mat& hole, c
 }
 
 int LooseFragments::refill(const FillLevel& finest, const cv::Mat& labels, const cv::Mat& pieces, cv::Mat& sourceMap,
-                           const FillOptions& options, std::uint64_t seed)
+                           const FillOptions& options, std::uint64_t seed, int counted)
 {
     const cv::Mat loose = pieces >= 0;
     const int count = cv::countNonZero(loose);
     // Many loose pieces mean the regions do not describe what fills the hole
     // (a texture of many colours, a subject cut in pieces); refilling that
     // much on the finest level alone only makes a finer patchwork.
-    if (count == 0 || double(count) > options.looseMost * double(cv::countNonZero(finest.hole)))
+    if (counted < 0)
+        counted = count;
+    if (count == 0 || double(counted) > options.looseMost * double(cv::countNonZero(finest.hole)))
         return 0;
     // Per region: its pixels in pieces, and the pixels around pieces it supplied.
     std::map<int, std::pair<int, int>> tally;

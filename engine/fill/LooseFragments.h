@@ -15,16 +15,19 @@
 // a tower's outline are not.
 // find: in, a source map (CV_32SC2, x < 0 = none), the hole (CV_8UC1), the
 // region labels (CV_32S) and the image in Lab (CV_8UC3), all of one size;
-// out, a CV_32S map holding, on the pixels of each loose piece, the region it
-// was copied from, and -1 elsewhere.
+// out, a CV_32S map holding, on the pixels of each loose piece and of the
+// crumbs along its edge (suspects that touch it), the region it was copied
+// from, and -1 elsewhere; *loosePixels, when asked for, counts the loose
+// pieces' own pixels.
 // refill: fills those pixels again on the finest level, the fill around them
 // counted as known, from the regions that lie around them (the wall and the
 // table a crumb of suit fell between, not another part of the suit), and
 // writes the new sources into the source map; returns how many pixels it
-// refilled. It leaves the fill alone when the pieces are more than
-// FillOptions::looseMost of the hole: the regions do not describe what fills
-// it then, and a fill on the finest level alone would only make a finer
-// patchwork.
+// refilled. It leaves the fill alone when the pieces (or the `counted` pixels
+// of them, when given: the crumbs along a piece's edge only follow it) are
+// more than FillOptions::looseMost of the hole: the regions do not describe
+// what fills it then, and a fill on the finest level alone would only make a
+// finer patchwork.
 // jumbled: parts of the fill made of scraps of many regions (see below),
 // refilled the same way.
 // No failure modes: where nothing is loose, the map is all -1 and refill
@@ -45,7 +48,7 @@ public:
     // distance of mean colours) a piece must stand out from every region
     // around it to matter.
     static cv::Mat find(const cv::Mat& sourceMap, const cv::Mat& hole, const cv::Mat& labels, const cv::Mat& lab,
-                        double maxShare, double wholeArea, double minContrast);
+                        double maxShare, double wholeArea, double minContrast, int* loosePixels = nullptr);
     // Parts of the fill pieced together from many things at once: where more
     // than `share` of the hole pixels within 10 pixels have copies of four or
     // more regions within 5. Where three things meet in the hole (a wall, a
@@ -55,7 +58,8 @@ public:
     // such pixel holds the region it was copied from).
     static cv::Mat jumbled(const cv::Mat& sourceMap, const cv::Mat& hole, const cv::Mat& labels, double share);
     // finest: the finest level (lab holds the known pixels, validSource the
-    // allowed sources); pieces: find's or jumbled's map; sourceMap: the fill's.
+    // allowed sources); pieces: find's or jumbled's map; sourceMap: the fill's;
+    // counted: the pixels held against looseMost (-1 = all of pieces).
     static int refill(const FillLevel& finest, const cv::Mat& labels, const cv::Mat& pieces, cv::Mat& sourceMap,
-                      const FillOptions& options, std::uint64_t seed);
+                      const FillOptions& options, std::uint64_t seed, int counted = -1);
 };

@@ -83,6 +83,10 @@ TEST(LooseFragments, ReportsOnlyPiecesCutOutOfSomethingElse)
          {{cv::Rect(22, 22, 6, 6), 2}, {cv::Rect(24, 24, 2, 2), 1}}, {24, 24}, 1},
         {"the outer crumb of those", {{cv::Rect(22, 22, 6, 6), 2}, {cv::Rect(24, 24, 2, 2), 1}}, {22, 22}, 2},
         {"the wall around a loose piece", {{cv::Rect(24, 24, 4, 4), 1}}, {20, 20}, -1},
+        {"a crumb of the lighter wall along a loose piece's edge, its outline",
+         {{cv::Rect(24, 24, 4, 4), 1}, {cv::Rect(28, 24, 1, 4), 5}}, {28, 25}, 5},
+        {"a crumb of the lighter wall apart from it", {{cv::Rect(24, 24, 4, 4), 1}, {cv::Rect(30, 24, 1, 4), 5}},
+         {30, 25}, -1},
         {"a grey crumb where the table meets the wall, unlike both but like their mean",
          {{cv::Rect(14, 36, 28, 6), 6}, {cv::Rect(24, 32, 4, 8), 7}}, {25, 33}, 7},
         {"the table continued from its edge", {{cv::Rect(14, 36, 28, 6), 6}, {cv::Rect(24, 32, 4, 8), 7}},
@@ -92,8 +96,15 @@ TEST(LooseFragments, ReportsOnlyPiecesCutOutOfSomethingElse)
         Scene s;
         for (const auto& [where, from] : c.copies)
             s.copy(where, from);
-        const cv::Mat loose = LooseFragments::find(s.sources, s.hole, s.labels, s.lab, 0.5, 0.1, 20.0);
+        int loosePixels = -1;
+        const cv::Mat loose = LooseFragments::find(s.sources, s.hole, s.labels, s.lab, 0.5, 0.1, 20.0, &loosePixels);
         ASSERT_EQ(loose.type(), CV_32S) << c.what;
+        // The loose pieces' own pixels, without the crumbs along their edges.
+        int own = 0;
+        for (int y = 0; y < loose.rows; ++y)
+            for (int x = 0; x < loose.cols; ++x)
+                own += loose.at<int>(y, x) >= 0 && loose.at<int>(y, x) != 5;
+        EXPECT_EQ(loosePixels, own) << c.what;
         EXPECT_EQ(loose.at<int>(c.probe), c.expected) << c.what;
         EXPECT_EQ(cv::countNonZero(loose(cv::Rect(0, 0, 48, 14)) >= 0), 0) << c.what << ": outside the hole";
     }
@@ -108,7 +119,8 @@ TEST(LooseFragments, NothingCopiedNothingLoose)
 }
 
 // A crumb of a red block in the wall is filled again from the wall around it;
-// pieces that make up much of the hole are left as they are.
+// pieces that make up much of the hole are left as they are, unless most of
+// them only follow a small piece.
 TEST(LooseFragments, RefillsPiecesFromWhatLiesAroundThem)
 {
     Scene s;
@@ -123,11 +135,13 @@ TEST(LooseFragments, RefillsPiecesFromWhatLiesAroundThem)
     struct Refill {
         const char* what;
         cv::Rect piece;
+        int counted;   // held against the cap, -1 = all
         int expected;  // pixels refilled
     };
     const Refill cases[] = {
-        {"a crumb", cv::Rect(24, 24, 4, 4), 16},
-        {"pieces making up a quarter of the hole", cv::Rect(16, 16, 14, 14), 0},
+        {"a crumb", cv::Rect(24, 24, 4, 4), -1, 16},
+        {"pieces making up a quarter of the hole", cv::Rect(16, 16, 14, 14), -1, 0},
+        {"as much, most of it crumbs along a small piece's edge", cv::Rect(16, 16, 14, 14), 16, 196},
     };
     for (const Refill& c : cases) {
         Scene scene;
@@ -135,7 +149,7 @@ TEST(LooseFragments, RefillsPiecesFromWhatLiesAroundThem)
         cv::Mat pieces(s.hole.size(), CV_32S, cv::Scalar(-1));
         pieces(c.piece).setTo(1);
         cv::Mat sources = scene.sources.clone();
-        EXPECT_EQ(LooseFragments::refill(finest, s.labels, pieces, sources, FillOptions(), 1), c.expected) << c.what;
+        EXPECT_EQ(LooseFragments::refill(finest, s.labels, pieces, sources, FillOptions(), 1, c.counted), c.expected) << c.what;
         for (int y = 0; y < s.hole.rows; ++y)
             for (int x = 0; x < s.hole.cols; ++x) {
                 const cv::Vec2i was = scene.sources.at<cv::Vec2i>(y, x), now = sources.at<cv::Vec2i>(y, x);
@@ -144,7 +158,8 @@ TEST(LooseFragments, RefillsPiecesFromWhatLiesAroundThem)
                 } else {
                     ASSERT_GE(now[0], 0) << c.what;
                     EXPECT_EQ(s.hole.at<uchar>(now[1], now[0]), 0) << c.what << ": copies a known pixel";
-                    EXPECT_EQ(s.labels.at<int>(now[1], now[0]), 0) << c.what << ": from the wall at " << x << "," << y;
+                    const int from = s.labels.at<int>(now[1], now[0]);
+                    EXPECT_TRUE(from == 0 || from == 5) << c.what << ": from the wall at " << x << "," << y;
                 }
             }
     }
