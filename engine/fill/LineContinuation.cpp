@@ -24,6 +24,8 @@ constexpr double kMaxCrossing = 400;   // longer gaps are not bridged; a large h
 constexpr int kRunCheck = 6;           // the line must look the same this far back from each end ...
 constexpr double kMaxRunDiff = 20;     // ... within this mean level difference
 constexpr int kAlign = 3;              // the far cross-section may sit this many pixels to either side
+constexpr double kMaxSingleDiffShare = 0.45; // a line carried on alone: its ends differ by at most this share of its contrast ...
+constexpr double kSingleShareLength = 40;    // ... over a crossing this long; over a longer one, by less in proportion
 // Two segments on opposite sides of the hole that face each other and lie on
 // one line are stronger evidence than one segment carried on alone, so such a
 // pair may change more along its length (a shadow that tapers under a ledge).
@@ -278,6 +280,16 @@ bool sameLine(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::Poi
     const double allowed = paired ? std::clamp(kPairRunShare * std::min(best.contrastFrom, best.contrastTo),
                                                kMaxRunDiff, kMaxPairRunDiff)
                                   : kMaxRunDiff;
+    // A faint edge whose far end differs by half of what it spans is a
+    // texture's grain that lines up by chance across a stroke (the arcs of a
+    // printed cloth); painted, it shows as a straight streak through the fill.
+    // A long crossing gives the grain more edges on the far side to line up
+    // with, so the ends must agree the closer.
+    const double crossing = std::max(cv::norm(best.to - from), kSingleShareLength);
+    if (!paired
+        && best.diff > kMaxSingleDiffShare * kSingleShareLength / crossing
+                           * std::min(best.contrastFrom, best.contrastTo))
+        return false;
     const Section nearRun = compare(bgr, hole, from, from - uFrom * double(kRunCheck), nFrom, nFrom);
     const Section farRun = compare(bgr, hole, best.to, best.to + uTo * double(kRunCheck), nTo, nTo);
     return nearRun.readable && farRun.readable && nearRun.diff <= allowed && farRun.diff <= allowed;

@@ -14,7 +14,8 @@
 // A pair is taken only when a straight edge found in a ring around the hole,
 // carried on along its own direction, meets an edge with the same direction on
 // the far side (within a few pixels, as a short segment's direction is a
-// little off), the colours across the line agree there, and the line looks the
+// little off), the colours across the line agree there (for a faint line
+// carried on alone, the closer the further it runs across), and the line looks the
 // same along its length near both ends (a texture's pattern does not). Two
 // strong segments further out that face each other on one line across the
 // hole are joined first; such a pair may change more along its length (the

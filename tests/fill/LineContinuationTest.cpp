@@ -420,3 +420,50 @@ TEST(LineContinuation, AWornCoinsRimCutByAHoleComesBackRound)
     EXPECT_LE(coinDark, coin / 100) << "cloth bites into the coin";
     EXPECT_LE(clothBright, cloth / 100) << "the coin grows out of its rim";
 }
+
+// An edge that reaches a brush stroke and shows again beyond it is carried
+// across when both ends part the same two colours. Where the far end's dark
+// side is another colour of the same lightness (a pattern's edge of another
+// colour that happens to line up with it), nothing is drawn: across a narrow
+// stroke when the ends differ by half of what the edge spans, across a wide
+// one already when they differ by a quarter.
+TEST(LineContinuation, AnEdgeIsCarriedOnlyWhereItsFarEndLooksAlike)
+{
+    struct Case {
+        const char* what;
+        int strokeWidth;
+        cv::Scalar farDark;  // BGR, as light as the near end's dark side
+        bool drawn;
+    };
+    const cv::Scalar alike = cv::Scalar::all(110), bluer(190, 70, 70), bluish(150, 90, 90);
+    const Case cases[] = {
+        {"both ends alike, a narrow stroke", 25, alike, true},
+        {"both ends alike, a wide stroke", 110, alike, true},
+        {"the far end another colour, a narrow stroke", 25, bluer, false},
+        {"the far end a little bluer, a narrow stroke", 25, bluish, true},
+        {"the far end a little bluer, a wide stroke", 110, bluish, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int top = 120 - c.strokeWidth / 2, bottom = top + c.strokeWidth;
+        cv::Mat img(240, 320, CV_8UC3, cv::Scalar::all(135));
+        // Only near the stroke: a long edge would be carried by the rules for
+        // long boundaries.
+        const cv::Rect near(0, top - 20, 320, c.strokeWidth + 40);
+        img(near).setTo(alike);
+        img(near & cv::Rect(160, 0, 160, 240)).setTo(cv::Scalar::all(160));
+        img(near & cv::Rect(0, bottom, 160, 240)).setTo(c.farDark);
+        cv::GaussianBlur(img, img, cv::Size(), 0.7);
+        addGrain(img, 5, 3);
+        cv::Mat hole(img.size(), CV_8UC1, cv::Scalar(0));
+        hole.rowRange(top, bottom).setTo(255);
+
+        const int drawn = LineContinuation::apply(img, hole);
+        if (!c.drawn) {
+            EXPECT_EQ(drawn, 0);
+        } else {
+            EXPECT_GE(drawn, 1);
+            EXPECT_EQ(hole.at<uchar>(120, 160), 0) << "the edge was not painted where it runs";
+        }
+    }
+}
