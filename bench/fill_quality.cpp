@@ -427,6 +427,13 @@ std::vector<Scene> scenes()
         // A sweet lying against two others, and a hair across two coins' rims.
         {kOpenCvData, "smarties.png", {{'c', {148, 272, 34}}}},
         {kSkimageData, "coins.png", {{'l', {236, 70, 300, 124, 8}}}},
+        // An elastic band across a notebook's edge of pages, and a leaf over a
+        // printed cloth.
+        {kOpenCvData, "ela_original.jpg",
+         {{'p', {530, 0, 632, 0, 700, 300, 768, 515, 766, 612, 748, 640, 606, 642, 608, 590, 640, 520}}}},
+        {kOpenCvData, "aloeL.jpg",
+         {{'l', {0, 492, 120, 528, 84}}, {'l', {120, 528, 250, 568, 84}}, {'l', {250, 568, 450, 600, 84}},
+          {'l', {450, 600, 725, 630, 84}}}},
     };
 }
 
