@@ -31,6 +31,11 @@ constexpr double kSingleShareLength = 40;    // ... over a crossing this long; o
 // pair may change more along its length (a shadow that tapers under a ledge).
 constexpr double kFacingCos = 0.985;   // the two directions within 10 degrees of opposite
 constexpr double kAimCos = 0.996;      // each aims within 5 degrees at the other's end
+// The other edge of a strip one edge of which was drawn across as a pair: ...
+constexpr double kCompanionCos = 0.98;  // ... each aims within 11 degrees at the other's end ...
+constexpr double kParallelCos = 0.9986; // ... and the line between them is within 3 degrees of the drawn one ...
+constexpr double kCompanionSlack = 5;   // ... whose distance to it changes by at most this much ...
+constexpr double kCompanionReach = 30;  // ... and stays within this
 constexpr double kPairRunShare = 0.3;  // a pair's run may differ by this share of its contrast ...
 constexpr double kMaxPairRunDiff = 40; // ... up to this many levels
 constexpr double kMinPairContrast = 80; // only a strong line: a faint one painted wrongly costs more than it gains
@@ -401,6 +406,37 @@ struct End {
     double length;  // the segment's
     bool traced;    // found by the gradient tracer, not on the Canny edges (see tracedSegments)
 };
+
+// A crossing from a's end to b's end beside a line drawn before, as the other
+// edge of a strip: the two face each other roughly (a short edge's direction
+// is a little off), and the line between them runs parallel to a drawn one, a
+// band's width or more beside it, on one side.
+bool companionCrossing(const cv::Mat& hole, const End& a, const End& b,
+                       const std::vector<std::pair<cv::Point2d, cv::Point2d>>& drawn, Crossing* out)
+{
+    if (a.segment == b.segment || a.u.dot(b.u) > -kCompanionCos)
+        return false;
+    const cv::Point2d v = b.at - a.at;
+    const double length = cv::norm(v);
+    if (length < 1)
+        return false;
+    const cv::Point2d w = v / length;
+    if (w.dot(a.u) < kCompanionCos || -w.dot(b.u) < kCompanionCos)
+        return false;
+    bool beside = false;
+    for (const auto& [p, q] : drawn) {
+        const cv::Point2d s = (q - p) / std::max(cv::norm(q - p), 1e-6);
+        if (std::abs(w.dot(s)) < kParallelCos)
+            continue;
+        const cv::Point2d n(-s.y, s.x);
+        const double offA = (a.at - p).dot(n), offB = (b.at - p).dot(n);
+        beside = beside
+              || (offA * offB > 0 && std::abs(offA - offB) <= kCompanionSlack
+                  && std::min(std::abs(offA), std::abs(offB)) >= 2 * kHalfWidth + 1
+                  && std::max(std::abs(offA), std::abs(offB)) <= kCompanionReach);
+    }
+    return beside && cross(hole, a.at, w, out) && (out->exit - a.at).dot(w) <= length + 1;
+}
 
 // A straight crossing from a's end to b's end when the two segments face each
 // other on one line across the hole.
@@ -1379,6 +1415,7 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole, cv::Mat* parting)
     // on behind something they ran a building's cornice on into the sky.
     std::vector<bool> used(ends.size(), false);
     cv::Point2d from, to;
+    std::vector<std::pair<cv::Point2d, cv::Point2d>> pairs;
     int drawn = joinBestFirst(
         used,
         [&](int i, int j, double* diff) {
@@ -1386,7 +1423,24 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole, cv::Mat* parting)
             return !ends[i].traced && !ends[j].traced && pairCrossing(hole, ends[i], ends[j], &c)
                 && readEnds(bgr, hole, edges, c, true, &from, &to, diff);
         },
-        [&] { return paint(bgr, hole, from, to); });
+        [&] {
+            if (!paint(bgr, hole, from, to))
+                return false;
+            pairs.emplace_back(from, to);
+            return true;
+        });
+    // The other edge of a strip whose one edge was drawn (the pages of a
+    // notebook under its cover): short and found askew, its two ends do not
+    // aim at each other closely, but they lie on a line beside the drawn one.
+    if (!pairs.empty())
+        drawn += joinBestFirst(
+            used,
+            [&](int i, int j, double* diff) {
+                Crossing c;
+                return companionCrossing(hole, ends[i], ends[j], pairs, &c)
+                    && readEnds(bgr, hole, edges, c, true, &from, &to, diff);
+            },
+            [&] { return paint(bgr, hole, from, to); });
     // Long edges that break up short of the hole, on one boundary.
     {
         std::vector<End> longEnds;

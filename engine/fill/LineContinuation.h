@@ -19,7 +19,9 @@
 // same along its length near both ends (a texture's pattern does not). Two
 // strong segments further out that face each other on one line across the
 // hole are joined first; such a pair may change more along its length (the
-// shadow under a ledge between windows). Then two long edges (as traced) on one
+// shadow under a ledge between windows). Beside such a pair, the other edge of
+// a strip (a notebook's pages under its cover) is joined too, though its two
+// ends, short and found askew, aim at each other only roughly. Then two long edges (as traced) on one
 // line either side of the hole that part the same two colours, though each
 // breaks up short of it (the top of a pitch behind a removed player, broken
 // by feet and shadows), unless the outline bends off that line just before the

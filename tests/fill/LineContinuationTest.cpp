@@ -467,3 +467,38 @@ TEST(LineContinuation, AnEdgeIsCarriedOnlyWhereItsFarEndLooksAlike)
         }
     }
 }
+
+// A strip of pages under a dark cover, crossed by a stroke: its top edge runs
+// long and straight on both sides; its lower edge, seen in perspective, falls
+// a little towards the right, and on the left shows only over a short stretch
+// that bends down towards the stroke (the cover's edge curving away), so
+// neither of its ends aims at the other. Both edges are carried across, and
+// the strip comes back whole instead of as a mound of cover.
+TEST(LineContinuation, BothEdgesOfAStripAreCarriedAcross)
+{
+    constexpr int kTop = 100, kBottom = 114;  // the strip's edges at the stroke
+    constexpr int kLeft = 110, kRight = 210;  // the stroke
+    cv::Mat img(240, 320, CV_8UC3, cv::Scalar(20, 24, 28));
+    for (int x = 0; x < img.cols; ++x) {
+        // Left of the short stretch the cover's edge has curved away.
+        const double bottom = x < kLeft - 16 ? 140
+                            : x < kLeft     ? kBottom - (kLeft - x) * 0.16
+                                            : kBottom + (x - kRight) * 0.05;
+        for (int y = kTop; y < img.rows && y < bottom; ++y)
+            img.at<cv::Vec3b>(y, x) = cv::Vec3b(150, 170, 180);
+    }
+    cv::GaussianBlur(img, img, cv::Size(), 0.7);
+    addGrain(img, 7, 3);
+    cv::Mat hole(img.size(), CV_8UC1, cv::Scalar(0));
+    hole.colRange(kLeft, kRight).setTo(255);
+
+    const int drawn = LineContinuation::apply(img, hole);
+    EXPECT_EQ(drawn, 2);
+    for (const int y : {kTop + 2, kBottom - 2, kBottom + 1})
+        for (int x = kLeft + 8; x < kRight - 8; x += 8) {
+            const bool page = y < kBottom;
+            EXPECT_EQ(hole.at<uchar>(y, x), 0) << "not painted at " << x << "," << y;
+            const int level = img.at<cv::Vec3b>(y, x)[1];
+            EXPECT_TRUE(page ? level > 120 : level < 70) << (page ? "no page" : "no cover") << " at " << x << "," << y;
+        }
+}
