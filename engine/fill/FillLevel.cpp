@@ -35,8 +35,18 @@ void FillLevel::prepare(float confidenceBase, const cv::Mat& allowed)
         for (int x = 0; x < dist.cols; ++x)
             c[x] = std::exp(k * d[x]);
     }
+    // The hole's reach: its box side, but for a long thin hole (a brush stroke,
+    // the legs of a tripod) a few times its width (twice its area over its
+    // edge) instead. Scaled by the box, a long stroke let sources far along
+    // it cost next to nothing, and on grass seen in perspective the fill took
+    // the finer, smoother grain from further off: the stroke showed as a
+    // smooth band.
     const cv::Rect box = cv::boundingRect(hole);
-    sizeRef = float(std::max(box.width, box.height));
+    cv::Mat inner;
+    cv::erode(hole, inner, cv::Mat());
+    const int area = cv::countNonZero(hole), edge = std::max(1, area - cv::countNonZero(inner));
+    const double width = 2.0 * area / edge;
+    sizeRef = float(std::min(double(std::max(box.width, box.height)), kReachWidths * width));
 }
 
 void FillLevel::updateTexture()

@@ -15,10 +15,12 @@ struct FillLevel {
     std::vector<cv::Point> sources;    // the valid centres in raster order
     cv::Mat confidence;                // CV_32F; 1 on known pixels, falling off inside the hole
     cv::Mat texture;                   // CV_32FC2; mean |dL/dx|, |dL/dy| over a patch, kept current by PatchCompletion
-    float sizeRef = 1.f;               // the hole's bounding-box side here; scales the distance penalty
+    float sizeRef = 1.f;               // the hole's reach here (see prepare); scales the distance penalty
+    static constexpr double kReachWidths = 4;  // a long thin hole reaches this many times its width
 
     // From lab and hole: the valid sources (limited to allowed where given,
-    // CV_8UC1), the confidence and sizeRef.
+    // CV_8UC1), the confidence and sizeRef: the side of the hole's bounding
+    // box, or kReachWidths times its mean width when that is less.
     void prepare(float confidenceBase, const cv::Mat& allowed);
     // Local gradient energy of the lightness, averaged over a patch; inside the
     // hole it follows the current estimate, so call it after every change there.
