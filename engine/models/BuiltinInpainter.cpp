@@ -49,6 +49,47 @@ cv::Mat fillGrown(const cv::Mat& bgr, cv::Mat& hole, std::string* why)
     return BuiltinFillModel::complete(bgr, hole, why);
 }
 
+// Rounds of the corrections below; each halves what is left, about.
+constexpr int kBackProjectionRounds = 3;
+
+// The picture a buffer was enlarged from (by PixelBuffer::resample): sampled
+// back, then corrected by what enlarging the estimate misses of the buffer.
+// Sampling back alone softens the picture once more, and the fill would copy
+// from the softened one: its grain (grass, gravel) comes back fainter than
+// the photo's around it.
+cv::Mat shrunkBack(const cv::Mat& buffer, cv::Size size)
+{
+    cv::Mat target, estimate, up, error;
+    buffer.convertTo(target, CV_32FC3);
+    cv::resize(target, estimate, size, 0, 0, cv::INTER_CUBIC);
+    for (int round = 0; round < kBackProjectionRounds; ++round) {
+        PixelBuffer::resample(estimate, buffer.size(), up);
+        cv::resize(target - up, error, size, 0, 0, cv::INTER_CUBIC);
+        estimate += error;
+    }
+    cv::Mat out;
+    estimate.convertTo(out, CV_8UC3);
+    return out;
+}
+
+// The fill enlarged to the buffer so that shrinking it again by area
+// averaging, as the caller puts it back into the picture, gives the fill
+// itself: enlarged and shrunk plainly, it comes back softer than the photo.
+cv::Mat enlargedFor(const cv::Mat& fill, cv::Size size)
+{
+    cv::Mat target, estimate, down, error;
+    fill.convertTo(target, CV_32FC3);
+    PixelBuffer::resample(target, size, estimate);
+    for (int round = 0; round < kBackProjectionRounds; ++round) {
+        cv::resize(estimate, down, fill.size(), 0, 0, cv::INTER_AREA);
+        PixelBuffer::resample(target - down, size, error);
+        estimate += error;
+    }
+    cv::Mat out;
+    estimate.convertTo(out, CV_8UC3);
+    return out;
+}
+
 }  // namespace
 
 std::optional<DictionaryFeatureProvider> BuiltinInpainter::prediction(const FeatureProvider& input, QString* error)
@@ -82,11 +123,14 @@ std::optional<DictionaryFeatureProvider> BuiltinInpainter::prediction(const Feat
         filled = fillGrown(bgr, binary, &why);
     } else {
         cv::Mat smallBgr, smallMask, smallFilled;
-        // A buffer that enlarged the picture is sampled back on the picture's
-        // own grid, which nearly undoes the enlarging; averaging would soften
-        // the picture once more before the fill copies from it.
-        if (m_sourceSize == QSize(work.width, work.height) && work.width <= bgr.cols && work.height <= bgr.rows)
-            cv::resize(bgr, smallBgr, work, 0, 0, cv::INTER_CUBIC);
+        // A buffer that enlarged the picture is taken back to the picture's
+        // own grid (averaging would soften it once more before the fill
+        // copies from it), and the fill enlarged so that the caller's area
+        // averaging returns it as it was filled.
+        const bool enlarged =
+            m_sourceSize == QSize(work.width, work.height) && work.width <= bgr.cols && work.height <= bgr.rows;
+        if (enlarged)
+            smallBgr = shrunkBack(bgr, work);
         else
             PixelBuffer::resample(bgr, work, smallBgr);
         cv::resize(binary, smallMask, work, 0, 0, cv::INTER_AREA);
@@ -94,7 +138,10 @@ std::optional<DictionaryFeatureProvider> BuiltinInpainter::prediction(const Feat
         smallFilled = fillGrown(smallBgr, smallMask, &why);
         if (!smallFilled.empty()) {
             cv::Mat back, changed;
-            PixelBuffer::resample(smallFilled, bgr.size(), back);  // as the buffers were enlarged
+            if (enlarged)
+                back = enlargedFor(smallFilled, bgr.size());
+            else
+                PixelBuffer::resample(smallFilled, bgr.size(), back);  // as the buffers were made
             cv::resize(smallMask, changed, bgr.size(), 0, 0, cv::INTER_LINEAR);
             filled = bgr.clone();
             back.copyTo(filled, (changed != 0) | binary);

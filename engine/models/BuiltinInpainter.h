@@ -9,7 +9,9 @@
 // copied in stretched space are stretched too, and a thin selection on a
 // long crop becomes a wide one; so when the source size is known the fill
 // runs at the picture's own aspect (and at most its own pixel count and the
-// buffer's), and the result is stretched back.
+// buffer's), and the result is stretched back. Where the buffer enlarged the
+// picture, the result is made for the caller shrinking it back by area
+// averaging: so shrunk, the fill keeps the grain it was filled with.
 //
 // The selection is filled together with the kGrowPixels (at the size the
 // fill works at) around it, where an object's anti-aliased edge lies; pixels

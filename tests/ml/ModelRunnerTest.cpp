@@ -195,6 +195,48 @@ TEST(BuiltinInpainter, AStretchedPictureIsFilledAtItsOwnAspectAndTheRestKeptExac
     EXPECT_GE(testsupport::holePsnr(gotRgb, truthRgb, hole), 26.0);
 }
 
+// A small picture enlarged into the buffer: the caller shrinks the output back
+// to the picture by area averaging. Enlarged and shrunk plainly, a fill of
+// grass or gravel comes back softer than the photo around it, a smooth band
+// where a stroke was; the grain in the stroke must match the grain beside it.
+TEST(BuiltinInpainter, AnEnlargedPicturesFillKeepsItsGrainWhenShrunkBack)
+{
+    QImage picture(200, 150, QImage::Format_RGB32);
+    cv::RNG rng(9);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const int v = std::clamp(110 + int(rng.gaussian(30)), 0, 255);
+            picture.setPixel(x, y, qRgb(v / 2, v, v * 2 / 3));
+        }
+    QImage mask(picture.size(), QImage::Format_Grayscale8);
+    mask.fill(0);
+    QPainter(&mask).fillRect(QRect(20, 70, 160, 10), Qt::white);
+    const auto input = EM_512_16Input::make(picture, mask);
+    ASSERT_TRUE(input);
+    const cv::Mat got = builtinOutput(*input, picture.size());
+    ASSERT_FALSE(got.empty());
+    cv::Mat back;
+    cv::resize(rgbOf(got), back, cv::Size(picture.width(), picture.height()), 0, 0, cv::INTER_AREA);
+    cv::Mat photo(back.size(), CV_8UC3);
+    for (int y = 0; y < photo.rows; ++y)
+        for (int x = 0; x < photo.cols; ++x) {
+            const QRgb c = picture.pixel(x, y);
+            photo.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(qRed(c)), uchar(qGreen(c)), uchar(qBlue(c)));
+        }
+    // How far each pixel's green lies from its row neighbours'.
+    auto grain = [](const cv::Mat& m, int y0, int y1) {
+        double sum = 0;
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 30; x < 170; ++x) {
+                sum += std::abs(2 * m.at<cv::Vec3b>(y, x)[1] - m.at<cv::Vec3b>(y, x - 1)[1] - m.at<cv::Vec3b>(y, x + 1)[1]);
+                ++n;
+            }
+        return sum / n;
+    };
+    EXPECT_GE(grain(back, 72, 78), 0.9 * grain(photo, 50, 66)) << "the stroke came back smoother than the photo";
+}
+
 TEST(BuiltinInpainter, FillsAsTheFillModelDoesOnThePicturesOwnColours)
 {
     // The fill weighs colours in Lab, so it must see red as red: the buffer's
