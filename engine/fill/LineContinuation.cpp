@@ -407,6 +407,33 @@ struct End {
     bool traced;    // found by the gradient tracer, not on the Canny edges (see tracedSegments)
 };
 
+// A straight crossing from a's end to b's end when the two segments face each
+// other (their directions within facingCos of opposite) and each aims at the
+// other's end (within aimCos); w: the crossing's direction.
+bool facingCrossing(const cv::Mat& hole, const End& a, const End& b, double facingCos, double aimCos, Crossing* out,
+                    cv::Point2d* w)
+{
+    if (a.segment == b.segment || a.u.dot(b.u) > -facingCos)
+        return false;
+    const cv::Point2d v = b.at - a.at;
+    const double length = cv::norm(v);
+    if (length < 1)
+        return false;
+    *w = v / length;
+    if (w->dot(a.u) < aimCos || -w->dot(b.u) < aimCos)
+        return false;
+    // The line must be clear of the hole again before it reaches b's segment.
+    return cross(hole, a.at, *w, out) && (out->exit - a.at).dot(*w) <= length + 1;
+}
+
+// A straight crossing from a's end to b's end when the two segments face each
+// other on one line across the hole.
+bool pairCrossing(const cv::Mat& hole, const End& a, const End& b, Crossing* out)
+{
+    cv::Point2d w;
+    return facingCrossing(hole, a, b, kFacingCos, kAimCos, out, &w);
+}
+
 // A crossing from a's end to b's end beside a line drawn before, as the other
 // edge of a strip: the two face each other roughly (a short edge's direction
 // is a little off), and the line between them runs parallel to a drawn one, a
@@ -414,47 +441,22 @@ struct End {
 bool companionCrossing(const cv::Mat& hole, const End& a, const End& b,
                        const std::vector<std::pair<cv::Point2d, cv::Point2d>>& drawn, Crossing* out)
 {
-    if (a.segment == b.segment || a.u.dot(b.u) > -kCompanionCos)
+    cv::Point2d w;
+    if (!facingCrossing(hole, a, b, kCompanionCos, kCompanionCos, out, &w))
         return false;
-    const cv::Point2d v = b.at - a.at;
-    const double length = cv::norm(v);
-    if (length < 1)
-        return false;
-    const cv::Point2d w = v / length;
-    if (w.dot(a.u) < kCompanionCos || -w.dot(b.u) < kCompanionCos)
-        return false;
-    bool beside = false;
     for (const auto& [p, q] : drawn) {
         const cv::Point2d s = (q - p) / std::max(cv::norm(q - p), 1e-6);
         if (std::abs(w.dot(s)) < kParallelCos)
             continue;
         const cv::Point2d n(-s.y, s.x);
         const double offA = (a.at - p).dot(n), offB = (b.at - p).dot(n);
-        beside = beside
-              || (offA * offB > 0 && std::abs(offA - offB) <= kCompanionSlack
-                  && std::min(std::abs(offA), std::abs(offB)) >= 2 * kHalfWidth + 1
-                  && std::max(std::abs(offA), std::abs(offB)) <= kCompanionReach);
+        if (offA * offB > 0 && std::abs(offA - offB) <= kCompanionSlack
+            && std::min(std::abs(offA), std::abs(offB)) >= 2 * kHalfWidth + 1
+            && std::max(std::abs(offA), std::abs(offB)) <= kCompanionReach)
+            return true;
     }
-    return beside && cross(hole, a.at, w, out) && (out->exit - a.at).dot(w) <= length + 1;
+    return false;
 }
-
-// A straight crossing from a's end to b's end when the two segments face each
-// other on one line across the hole.
-bool pairCrossing(const cv::Mat& hole, const End& a, const End& b, Crossing* out)
-{
-    if (a.segment == b.segment || a.u.dot(b.u) > -kFacingCos)
-        return false;
-    const cv::Point2d v = b.at - a.at;
-    const double length = cv::norm(v);
-    if (length < 1)
-        return false;
-    const cv::Point2d w = v / length;
-    if (w.dot(a.u) < kAimCos || -w.dot(b.u) < kAimCos)
-        return false;
-    // The line must be clear of the hole again before it reaches b's segment.
-    return cross(hole, a.at, w, out) && (out->exit - a.at).dot(w) <= length + 1;
-}
-
 
 // A curve sampled every half pixel or so, with its unit tangents and the
 // length run up to each sample.
