@@ -49,22 +49,20 @@ cv::Mat fillGrown(const cv::Mat& bgr, cv::Mat& hole, std::string* why)
     return BuiltinFillModel::complete(bgr, hole, why);
 }
 
-// Rounds of the corrections below; each halves what is left, about.
-constexpr int kBackProjectionRounds = 3;
-
-// The picture a buffer was enlarged from (by PixelBuffer::resample): sampled
-// back, then corrected by what enlarging the estimate misses of the buffer.
-// Sampling back alone softens the picture once more, and the fill would copy
-// from the softened one: its grain (grass, gravel) comes back fainter than
-// the photo's around it.
-cv::Mat shrunkBack(const cv::Mat& buffer, cv::Size size)
+// The image whose `forward` is `target` (8-bit, 3 channels), at `size`,
+// by back-projection: `backward` of the target, then corrected each round by
+// `backward` of what `forward` of the estimate still misses. Each round
+// halves that, about.
+using Resampling = void (*)(const cv::Mat& src, cv::Size size, cv::Mat& dst);
+cv::Mat backProjected(const cv::Mat& target8, cv::Size size, Resampling forward, Resampling backward)
 {
-    cv::Mat target, estimate, up, error;
-    buffer.convertTo(target, CV_32FC3);
-    cv::resize(target, estimate, size, 0, 0, cv::INTER_CUBIC);
-    for (int round = 0; round < kBackProjectionRounds; ++round) {
-        PixelBuffer::resample(estimate, buffer.size(), up);
-        cv::resize(target - up, error, size, 0, 0, cv::INTER_CUBIC);
+    constexpr int kRounds = 3;
+    cv::Mat target, estimate, there, error;
+    target8.convertTo(target, CV_32FC3);
+    backward(target, size, estimate);
+    for (int round = 0; round < kRounds; ++round) {
+        forward(estimate, target.size(), there);
+        backward(target - there, size, error);
         estimate += error;
     }
     cv::Mat out;
@@ -72,22 +70,31 @@ cv::Mat shrunkBack(const cv::Mat& buffer, cv::Size size)
     return out;
 }
 
+void cubic(const cv::Mat& src, cv::Size size, cv::Mat& dst)
+{
+    cv::resize(src, dst, size, 0, 0, cv::INTER_CUBIC);
+}
+
+void areaAveraged(const cv::Mat& src, cv::Size size, cv::Mat& dst)
+{
+    cv::resize(src, dst, size, 0, 0, cv::INTER_AREA);
+}
+
+// The picture a buffer was enlarged from (by PixelBuffer::resample). Sampling
+// back alone softens the picture once more, and the fill would copy from the
+// softened one: its grain (grass, gravel) came back fainter than the photo's
+// around it.
+cv::Mat shrunkBack(const cv::Mat& buffer, cv::Size size)
+{
+    return backProjected(buffer, size, PixelBuffer::resample, cubic);
+}
+
 // The fill enlarged to the buffer so that shrinking it again by area
 // averaging, as the caller puts it back into the picture, gives the fill
-// itself: enlarged and shrunk plainly, it comes back softer than the photo.
+// itself: enlarged and shrunk plainly, it came back softer than the photo.
 cv::Mat enlargedFor(const cv::Mat& fill, cv::Size size)
 {
-    cv::Mat target, estimate, down, error;
-    fill.convertTo(target, CV_32FC3);
-    PixelBuffer::resample(target, size, estimate);
-    for (int round = 0; round < kBackProjectionRounds; ++round) {
-        cv::resize(estimate, down, fill.size(), 0, 0, cv::INTER_AREA);
-        PixelBuffer::resample(target - down, size, error);
-        estimate += error;
-    }
-    cv::Mat out;
-    estimate.convertTo(out, CV_8UC3);
-    return out;
+    return backProjected(fill, size, areaAveraged, PixelBuffer::resample);
 }
 
 }  // namespace
