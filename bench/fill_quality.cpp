@@ -434,6 +434,9 @@ std::vector<Scene> scenes()
         {kOpenCvData, "aloeL.jpg",
          {{'l', {0, 492, 120, 528, 84}}, {'l', {120, 528, 250, 568, 84}}, {'l', {250, 568, 450, 600, 84}},
           {'l', {450, 600, 725, 630, 84}}}},
+        // A cable across thick drawn outlines: each is crossed at a slant,
+        // one near a corner.
+        {kOpenCvData, "pic3.png", {{'l', {20, 270, 380, 30, 14}}}},
     };
 }
 

@@ -46,6 +46,7 @@ constexpr double kMinPairContrast = 80; // only a strong line: a faint one paint
 constexpr double kMinBendDeg = 4;      // straighter pairs are lines
 constexpr double kMaxBendDeg = 40;     // each end turns at most this far off the line between them
 constexpr double kCoCircularDeg = 8;   // the two angles may differ from mirror images by this much
+constexpr double kMaxSideLab = 25;     // each side looks alike at both ends (Lab distance of its means)
 // Two strong edges that run into the hole and meet inside it (a gable's peak,
 // a table's corner) are carried on to the point where they meet, when they
 // part the same two colours.
@@ -497,6 +498,32 @@ double signedAngle(cv::Point2d from, cv::Point2d to)
 // Whether a's and b's ends, which do not face each other on one line, are the
 // two sides of one curved edge across the hole: mirror angles with the chord,
 // and a curve that runs through the hole once and is clear of it at both ends.
+// Whether each side of the edge shows one colour at both ends: the mean of
+// the cross-section's half on that side, at `from` (across nFrom) and at `to`
+// (across nTo), within kMaxSideLab in Lab. The cross-sections' mean level
+// difference is nearly blind to hue: the outlines of two different things (a
+// green square's and an orange triangle's, each on white) passed for one.
+bool sidesAlike(const cv::Mat& bgr, cv::Point2d from, cv::Point2d nFrom, cv::Point2d to, cv::Point2d nTo)
+{
+    for (const int sign : {-1, 1}) {
+        cv::Vec3d sumFrom(0, 0, 0), sumTo(0, 0, 0);
+        for (int d = 1; d <= kHalfWidth; ++d) {
+            const cv::Point2d p = from + nFrom * double(sign * d), q = to + nTo * double(sign * d);
+            if (!inImage(bgr, p) || !inImage(bgr, q))
+                return false;
+            sumFrom += sample(bgr, p);
+            sumTo += sample(bgr, q);
+        }
+        cv::Mat means(1, 2, CV_32FC3), lab;
+        means.at<cv::Vec3f>(0) = cv::Vec3f(sumFrom / (255.0 * kHalfWidth));
+        means.at<cv::Vec3f>(1) = cv::Vec3f(sumTo / (255.0 * kHalfWidth));
+        cv::cvtColor(means, lab, cv::COLOR_BGR2Lab);
+        if (cv::norm(lab.at<cv::Vec3f>(0) - lab.at<cv::Vec3f>(1)) > kMaxSideLab)
+            return false;
+    }
+    return true;
+}
+
 bool curvePair(const cv::Mat& hole, const End& a, const End& b)
 {
     if (a.segment == b.segment)
@@ -531,7 +558,8 @@ bool readCurveEnds(const cv::Mat& bgr, const cv::Mat& hole, const End& a, const 
     const cv::Point2d uFrom = a.u, uTo = -b.u;
     if (!clearSection(bgr, hole, a.at, -uFrom, &from, 0) || !clearSection(bgr, hole, b.at, uTo, &to, 0))
         return false;
-    return matchEnds(bgr, hole, from, uFrom, to, uTo, true, fromOut, toOut, diffOut);
+    return matchEnds(bgr, hole, from, uFrom, to, uTo, true, fromOut, toOut, diffOut)
+        && sidesAlike(bgr, *fromOut, cv::Point2d(-uFrom.y, uFrom.x), *toOut, cv::Point2d(-uTo.y, uTo.x));
 }
 
 // Paints the band along the curve c: each hole pixel in it blends the

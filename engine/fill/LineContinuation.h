@@ -27,7 +27,9 @@
 // by feet and shadows), unless the outline bends off that line just before the
 // hole. Then two strong segments that make mirror angles with the line between
 // their ends, as two tangents of one circle do, are joined by a smooth curve (a
-// cup's rim, the outline of a round thing). Then a round outline (a sweet, a
+// cup's rim, the outline of a round thing), when each side of the edge shows
+// one colour at both ends (in hue too: two drawn outlines, green and orange,
+// are two things). Then a round outline (a sweet, a
 // ball, a coin) whose edge runs into the hole and out again along one circle is
 // closed along that circle (before corners: the two tangents where it enters
 // would meet in a point). The circles come from the bent edges near the hole

@@ -2,7 +2,8 @@
 // behind something standing at the hole's far side (a table's edge behind an
 // arm) is carried on up to that thing, and only then; a soft edge is carried
 // where it runs, and a long one broken up short of the hole on both sides; a
-// round thing's outline is closed along its circle, a worn coin's too.
+// round thing's outline is closed along its circle, a worn coin's too; a
+// curve joins only ends of one colour.
 #include "engine/fill/LineContinuation.h"
 
 #include "engine/fill/BuiltinFillModel.h"
@@ -501,4 +502,43 @@ TEST(LineContinuation, BothEdgesOfAStripAreCarriedAcross)
             const int level = img.at<cv::Vec3b>(y, x)[1];
             EXPECT_TRUE(page ? level > 120 : level < 70) << (page ? "no page" : "no cover") << " at " << x << "," << y;
         }
+}
+
+// A bent band on white, cut by a hole where it runs level: its two ends are
+// joined along the curve they follow when they are one band, and not when
+// they are two things of different hue but like lightness (a green outline's
+// end and an orange one's, as where a stroke crossed two drawn shapes).
+TEST(LineContinuation, ACurvedEdgeJoinsOnlyEndsOfOneColour)
+{
+    const cv::Point2d centre(160, 360);
+    constexpr double kInner = 200, kOuter = 210;
+    constexpr int kLeft = 130, kRight = 190;
+    const struct {
+        const char* name;
+        cv::Vec3b right;  // the band's colour right of the hole
+        bool joined;
+    } cases[] = {
+        {"one band", cv::Vec3b(110, 150, 110), true},
+        {"another hue", cv::Vec3b(110, 140, 170), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cv::Mat img(240, 320, CV_8UC3, cv::Scalar(235, 235, 235));
+        for (int y = 0; y < img.rows; ++y)
+            for (int x = 0; x < img.cols; ++x) {
+                const double r = std::hypot(x - centre.x, y - centre.y);
+                if (r >= kInner && r <= kOuter)
+                    img.at<cv::Vec3b>(y, x) = x < centre.x ? cv::Vec3b(110, 150, 110) : c.right;
+            }
+        cv::GaussianBlur(img, img, cv::Size(), 0.7);
+        cv::Mat hole(img.size(), CV_8UC1, cv::Scalar(0));
+        hole(cv::Rect(kLeft, 120, kRight - kLeft, 80)).setTo(255);
+
+        LineContinuation::apply(img, hole);
+        // The band's middle above the hole's middle: the outer and the inner
+        // edge each painted there or not at all.
+        const int top = int(centre.y - kOuter), bottom = int(centre.y - kInner);
+        EXPECT_EQ(hole.at<uchar>(top, int(centre.x)) == 0, c.joined) << "outer edge";
+        EXPECT_EQ(hole.at<uchar>(bottom, int(centre.x)) == 0, c.joined) << "inner edge";
+    }
 }
