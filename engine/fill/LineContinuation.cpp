@@ -495,9 +495,16 @@ double signedAngle(cv::Point2d from, cv::Point2d to)
     return std::atan2(from.x * to.y - from.y * to.x, from.dot(to));
 }
 
-// Whether a's and b's ends, which do not face each other on one line, are the
-// two sides of one curved edge across the hole: mirror angles with the chord,
-// and a curve that runs through the hole once and is clear of it at both ends.
+// How far apart two BGR colours (0..255) lie in Lab (CIE76).
+double labDistance(const cv::Vec3d& a, const cv::Vec3d& b)
+{
+    cv::Mat3f both(1, 2);
+    both(0, 0) = cv::Vec3f(float(a[0] / 255), float(a[1] / 255), float(a[2] / 255));
+    both(0, 1) = cv::Vec3f(float(b[0] / 255), float(b[1] / 255), float(b[2] / 255));
+    cv::cvtColor(both, both, cv::COLOR_BGR2Lab);
+    return cv::norm(both(0, 0) - both(0, 1));
+}
+
 // Whether each side of the edge shows one colour at both ends: the mean of
 // the cross-section's half on that side, at `from` (across nFrom) and at `to`
 // (across nTo), within kMaxSideLab in Lab. The cross-sections' mean level
@@ -514,16 +521,15 @@ bool sidesAlike(const cv::Mat& bgr, cv::Point2d from, cv::Point2d nFrom, cv::Poi
             sumFrom += sample(bgr, p);
             sumTo += sample(bgr, q);
         }
-        cv::Mat means(1, 2, CV_32FC3), lab;
-        means.at<cv::Vec3f>(0) = cv::Vec3f(sumFrom / (255.0 * kHalfWidth));
-        means.at<cv::Vec3f>(1) = cv::Vec3f(sumTo / (255.0 * kHalfWidth));
-        cv::cvtColor(means, lab, cv::COLOR_BGR2Lab);
-        if (cv::norm(lab.at<cv::Vec3f>(0) - lab.at<cv::Vec3f>(1)) > kMaxSideLab)
+        if (labDistance(sumFrom / kHalfWidth, sumTo / kHalfWidth) > kMaxSideLab)
             return false;
     }
     return true;
 }
 
+// Whether a's and b's ends, which do not face each other on one line, are the
+// two sides of one curved edge across the hole: mirror angles with the chord,
+// and a curve that runs through the hole once and is clear of it at both ends.
 bool curvePair(const cv::Mat& hole, const End& a, const End& b)
 {
     if (a.segment == b.segment)
@@ -644,16 +650,6 @@ cv::Vec3d sideColour(const cv::Mat& bgr, cv::Point2d p, cv::Point2d n, int side)
 double levelDiff(const cv::Vec3d& a, const cv::Vec3d& b)
 {
     return cv::norm(a - b, cv::NORM_L1) / 3.0;
-}
-
-// How far apart two BGR colours (0..255) lie in Lab (CIE76).
-double labDistance(const cv::Vec3d& a, const cv::Vec3d& b)
-{
-    cv::Mat3f both(1, 2);
-    both(0, 0) = cv::Vec3f(float(a[0] / 255), float(a[1] / 255), float(a[2] / 255));
-    both(0, 1) = cv::Vec3f(float(b[0] / 255), float(b[1] / 255), float(b[2] / 255));
-    cv::cvtColor(both, both, cv::COLOR_BGR2Lab);
-    return cv::norm(both(0, 0) - both(0, 1));
 }
 
 // Whether a's and b's ends, carried on, meet inside the hole at a corner, and
