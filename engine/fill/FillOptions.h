@@ -88,6 +88,10 @@ struct FillOptions {
     float looseContrast = 20.f;
     // ... as long as such pieces make up at most this share of the hole.
     float looseMost = 0.15f;
+    // Looked for and filled again this many times at most: the regions a
+    // refill copies from may themselves hold something that comes out loose
+    // (a scrap of roof tiles set down in the sky beside a gable).
+    int looseRounds = 2;
     // Parts of the fill where more than this share of the pixels around are
     // scraps of four or more regions are filled again the same way (see
     // LooseFragments::jumbled); 0 = never.

@@ -323,11 +323,16 @@ cv::Mat PatchCompletion::complete(const cv::Mat& bgr, const cv::Mat& hole, const
     // together from scraps of many things, are filled again from what lies
     // around them; a weighted vote has no single source to mend.
     if (finalMode == PatchVoter::Mode::Best && options.looseShare > 0.f && !regions.empty()) {
-        int loosePixels = 0;
-        const cv::Mat pieces = LooseFragments::find(bestSources, hole, regions, pyramid[0].lab, options.looseShare,
-                                                    options.looseWhole, options.looseContrast, &loosePixels);
-        LooseFragments::refill(pyramid[0], regions, pieces, bestSources, options, levelSeed(options.seed, 0, -3),
-                               loosePixels);
+        for (int round = 0; round < options.looseRounds; ++round) {
+            int loosePixels = 0;
+            const cv::Mat pieces = LooseFragments::find(bestSources, hole, regions, pyramid[0].lab,
+                                                        options.looseShare, options.looseWhole,
+                                                        options.looseContrast, &loosePixels);
+            // Seeds -3, -5, ...: -4 is the jumble's below.
+            if (!LooseFragments::refill(pyramid[0], regions, pieces, bestSources, options,
+                                        levelSeed(options.seed, 0, -3 - 2 * round), loosePixels))
+                break;
+        }
         if (options.jumbleShare > 0.f) {
             const cv::Mat jumbled = LooseFragments::jumbled(bestSources, hole, regions, options.jumbleShare);
             LooseFragments::refill(pyramid[0], regions, jumbled, bestSources, options, levelSeed(options.seed, 0, -4));
