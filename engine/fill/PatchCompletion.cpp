@@ -322,6 +322,7 @@ cv::Mat PatchCompletion::complete(const cv::Mat& bgr, const cv::Mat& hole, const
     // Pieces of something else set down loose in the fill, and parts pieced
     // together from scraps of many things, are filled again from what lies
     // around them; a weighted vote has no single source to mend.
+    cv::Mat refilled(hole.size(), CV_8U, cv::Scalar(0));
     if (finalMode == PatchVoter::Mode::Best && options.looseShare > 0.f && !regions.empty()) {
         for (int round = 0; round < options.looseRounds; ++round) {
             int loosePixels = 0;
@@ -332,16 +333,23 @@ cv::Mat PatchCompletion::complete(const cv::Mat& bgr, const cv::Mat& hole, const
             if (!LooseFragments::refill(pyramid[0], regions, pieces, bestSources, options,
                                         levelSeed(options.seed, 0, -3 - 2 * round), loosePixels))
                 break;
+            refilled |= pieces >= 0;
         }
         if (options.jumbleShare > 0.f) {
             const cv::Mat jumbled = LooseFragments::jumbled(bestSources, hole, regions, options.jumbleShare);
-            LooseFragments::refill(pyramid[0], regions, jumbled, bestSources, options, levelSeed(options.seed, 0, -4));
+            if (LooseFragments::refill(pyramid[0], regions, jumbled, bestSources, options,
+                                       levelSeed(options.seed, 0, -4)))
+                refilled |= jumbled >= 0;
         }
     }
     if (finalMode == PatchVoter::Mode::Best)
         PatchVoter::copySources(bestSources, bgr, out);
     else
         PatchVoter::vote(*field, finalMode, hole, bgr, out, options.voteSharpness);
+    // What was filled again came from elsewhere than the fill around it (a
+    // brighter strip beside the hole, say); it takes up that fill's level.
+    if (cv::countNonZero(refilled) > 0)
+        SeamCorrector::correctPieces(out, bgr, hole, bestSources, refilled);
     if (options.seamCorrection) {
         cv::Mat ring;
         cv::dilate(hole, ring, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5)));
