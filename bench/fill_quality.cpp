@@ -220,6 +220,7 @@ bool setOption(const std::string& assignment, FillOptions& o = g_options)
     else if (key == "rimSigma") o.lowFrequency.rimSigma = float(v);
     else if (key == "lowGhost") o.lowFrequency.ghost = float(v);
     else if (key == "lowMaterial") o.lowFrequency.material = float(v);
+    else if (key == "lowRegionHue") o.lowFrequency.regionHue = float(v);
     else if (key == "pinLines") o.pinLines = v != 0;
     else if (key == "reusePenalty") o.reusePenalty = float(v);
     else if (key == "gradientScreen") o.gradientScreen = float(v);

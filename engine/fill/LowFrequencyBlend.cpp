@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -15,6 +17,12 @@ namespace {
 constexpr int kMaxSides = 16;
 // The most materials the rim's colours are grouped into.
 constexpr int kMaterials = 6;
+// A region shades the fill it supplied by its own rim when it meets the rim in
+// this many pixels at least and supplies this share of the fill (and at least
+// kRegionMinFill pixels); fewer are crumbs, and each costs a pass.
+constexpr int kRegionMinRim = 10;
+constexpr double kRegionFillShare = 0.01;
+constexpr int kRegionMinFill = 50;
 
 // Gaussian blur of m (CV_32F, any channels) weighted by `weight` (CV_32F):
 // each pixel becomes the weighted mean of those around it.
@@ -45,8 +53,8 @@ cv::Mat weightOf(const cv::Mat& mask)
 // and a hole pixel mixes them by how close its fill colour (`guide`) is to
 // each. A fill of sky beside a removed chimney is then shaded by the sky on the
 // rim, not by the roof under it. sigma <= 0 mixes every rim pixel alike.
-cv::Mat rimColours(const cv::Mat& values, const cv::Mat& ringWeight, const cv::Mat& hole, const cv::Mat& guide,
-                   float sigma)
+cv::Mat rimColoursByMaterial(const cv::Mat& values, const cv::Mat& ringWeight, const cv::Mat& hole,
+                             const cv::Mat& guide, float sigma)
 {
     std::vector<cv::Point> rimAt;
     cv::findNonZero(ringWeight > 0.f, rimAt);
@@ -124,11 +132,76 @@ cv::Mat rimColours(const cv::Mat& values, const cv::Mat& ringWeight, const cv::M
     return out;
 }
 
+// The same, read per region where the fill's regions are known: each filled
+// pixel is shaded by the rim of the region its source lies in, where that
+// rim's shade and the materials' differ in hue by more than `hue` (Lab chroma
+// distance; all of it from twice that on). A colour between the rim's
+// materials is no material of the picture: the dark crowd behind a removed
+// arm, shaded by the rim's materials, took a purple haze from the red and
+// blue shirt beside it. Where the two agree in hue the materials' shade stays,
+// as it follows the light across the hole more closely. Regions that meet the
+// rim in a few pixels or supply little of the fill keep the materials' shade.
+cv::Mat rimColours(const cv::Mat& values, const cv::Mat& ringWeight, const cv::Mat& hole, const cv::Mat& guide,
+                   float sigma, const cv::Mat& regions, float hue)
+{
+    cv::Mat out = rimColoursByMaterial(values, ringWeight, hole, guide, sigma);
+    if (regions.empty() || hue <= 0.f)
+        return out;
+    std::map<int, std::pair<int, int>> counts;  // region: rim pixels, filled pixels
+    for (int y = 0; y < regions.rows; ++y) {
+        const int* r = regions.ptr<int>(y);
+        const float* w = ringWeight.ptr<float>(y);
+        const uchar* h = hole.ptr<uchar>(y);
+        for (int x = 0; x < regions.cols; ++x) {
+            if (r[x] < 0)
+                continue;
+            if (w[x] > 0.f)
+                ++counts[r[x]].first;
+            else if (h[x])
+                ++counts[r[x]].second;
+        }
+    }
+    const int fillMin = std::max(kRegionMinFill, int(kRegionFillShare * cv::countNonZero(hole)));
+    cv::Mat byRegion = out.clone();
+    bool any = false;
+    for (const auto& [region, c] : counts) {
+        if (c.first < kRegionMinRim || c.second < fillMin)
+            continue;
+        const cv::Mat mine = regions == region;
+        const cv::Rect box = cv::boundingRect(mine & ((ringWeight > 0.f) | (hole != 0)));
+        cv::Mat weight = ringWeight(box).clone();
+        weight.setTo(0.f, ~mine(box));
+        cv::Mat into = byRegion(box);
+        PullPush::interpolate(values(box), weight).copyTo(into, mine(box) & (hole(box) != 0));
+        any = true;
+    }
+    if (!any)
+        return out;
+    cv::Mat labMaterial, labRegion;
+    cv::cvtColor(out * (1.0 / 255), labMaterial, cv::COLOR_BGR2Lab);
+    cv::cvtColor(byRegion * (1.0 / 255), labRegion, cv::COLOR_BGR2Lab);
+    for (int y = 0; y < out.rows; ++y) {
+        const uchar* h = hole.ptr<uchar>(y);
+        const cv::Vec3f* a = labMaterial.ptr<cv::Vec3f>(y);
+        const cv::Vec3f* b = labRegion.ptr<cv::Vec3f>(y);
+        const cv::Vec3f* r = byRegion.ptr<cv::Vec3f>(y);
+        cv::Vec3f* o = out.ptr<cv::Vec3f>(y);
+        for (int x = 0; x < out.cols; ++x) {
+            if (!h[x])
+                continue;
+            const float apart = std::hypot(a[x][1] - b[x][1], a[x][2] - b[x][2]);
+            const float t = std::clamp((apart - hue) / hue, 0.f, 1.f);
+            o[x] = (1.f - t) * o[x] + t * r[x];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void LowFrequencyBlend::apply(const cv::Mat& bgrFull, const cv::Mat& holeFull, const cv::Mat& rimOfFull,
                               const cv::Mat& shareFull, const cv::Mat& coveredFull, const Params& params,
-                              cv::Mat& outFull, bool ownSide)
+                              cv::Mat& outFull, bool ownSide, const cv::Mat& regionsFull)
 {
     if (cv::countNonZero(holeFull) == 0)
         return;
@@ -138,6 +211,7 @@ void LowFrequencyBlend::apply(const cv::Mat& bgrFull, const cv::Mat& holeFull, c
                           + cv::Size(2 * reach, 2 * reach))
                        & cv::Rect(cv::Point(0, 0), holeFull.size());
     const cv::Mat bgr = bgrFull(roi), hole = holeFull(roi), rimOf = rimOfFull(roi);
+    const cv::Mat regions = regionsFull.empty() ? cv::Mat() : regionsFull(roi);
     cv::Mat out = outFull(roi), share = shareFull(roi).clone();
 
     // The rim's local mean colours, not its single pixels: a texture's light
@@ -155,7 +229,7 @@ void LowFrequencyBlend::apply(const cv::Mat& bgrFull, const cv::Mat& holeFull, c
     cv::Mat guide;
     out.convertTo(guide, CV_32FC3);
     weightedBlur(guide, weightOf(hole), params.lowSigma);
-    rimColours(values, ringWeight, hole, guide, params.material).convertTo(smooth, CV_8UC3);
+    rimColours(values, ringWeight, hole, guide, params.material, regions, params.regionHue).convertTo(smooth, CV_8UC3);
     // Lines drawn across the hole part it into sides that belong to different
     // materials (a rim's inside and outside): each side takes the colours of
     // the rim next to it only.
@@ -171,7 +245,7 @@ void LowFrequencyBlend::apply(const cv::Mat& bgrFull, const cv::Mat& holeFull, c
                 continue;
             cv::Mat weight, own;
             sideRing.convertTo(weight, CV_32F, 1.0 / 255);
-            rimColours(values, weight, side, guide, params.material).convertTo(own, CV_8UC3);
+            rimColours(values, weight, side, guide, params.material, regions, params.regionHue).convertTo(own, CV_8UC3);
             own.copyTo(smooth, side);
         }
     }

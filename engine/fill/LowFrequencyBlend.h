@@ -15,7 +15,11 @@
 // rim next to it only), the fill (CV_8UC3, same size) and per pixel the share
 // of the correction it takes (CV_32F, 0..1; read where `covered` is non-zero).
 // ownSide: the hole is one side of what lines parted, and reads the rim next
-// to it only, as each side does when they are filled together.
+// to it only, as each side does when they are filled together. regions, if
+// given (CV_32S, same size): per pixel the region of the picture it belongs
+// to, for a filled pixel the region its source lies in (-1 = none); a fill
+// then takes no hue between two regions of the rim that none of them has (see
+// Params::regionHue).
 // Out: the fill, changed inside the hole only. No failure modes.
 
 #include <opencv2/core.hpp>
@@ -39,7 +43,13 @@ public:
         // materials, and each pixel of the fill is shaded by the rim of its
         // own; 0 shades every pixel by the whole rim.
         float material = 40.f;
+        // Where the fill's regions are given, a filled pixel whose region's own
+        // rim shades it in a hue this far from the materials' (Lab chroma
+        // distance) starts to take that region's shade, all of it from twice
+        // this on; 0 keeps the materials' shade everywhere.
+        float regionHue = 15.f;
     };
     static void apply(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& rimOf, const cv::Mat& share,
-                      const cv::Mat& covered, const Params& params, cv::Mat& out, bool ownSide = false);
+                      const cv::Mat& covered, const Params& params, cv::Mat& out, bool ownSide = false,
+                      const cv::Mat& regions = cv::Mat());
 };

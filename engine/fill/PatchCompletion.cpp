@@ -71,7 +71,8 @@ void halve(const cv::Mat& lab, const cv::Mat& hole, cv::Mat& labOut, cv::Mat& ho
 // patches fit well (a repeating texture) they know better than any smooth
 // guess; lean on it only where the match was a guess.
 void blendLowFrequencies(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& rimOf, const PatchField& field,
-                         const FillOptions& options, cv::Mat& out, bool ownSide)
+                         const FillOptions& options, cv::Mat& out, bool ownSide, const cv::Mat& labels,
+                         const cv::Mat& sourceMap)
 {
     cv::Mat outLab;
     cv::cvtColor(out, outLab, cv::COLOR_BGR2Lab);
@@ -82,7 +83,18 @@ void blendLowFrequencies(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat&
         share.at<float>(field.targets()[i]) = options.lowBlend * c / (c + tau2);
         covered.at<uchar>(field.targets()[i]) = 255;
     }
-    LowFrequencyBlend::apply(bgr, hole, rimOf, share, covered, options.lowFrequency, out, ownSide);
+    // Each pixel's region: a known pixel's own, a filled one its source's.
+    cv::Mat regions;
+    if (!labels.empty()) {
+        regions = labels.clone();
+        for (int y = 0; y < hole.rows; ++y)
+            for (int x = 0; x < hole.cols; ++x)
+                if (hole.at<uchar>(y, x)) {
+                    const cv::Vec2i s = sourceMap.at<cv::Vec2i>(y, x);
+                    regions.at<int>(y, x) = s[0] >= 0 ? labels.at<int>(s[1], s[0]) : -1;
+                }
+    }
+    LowFrequencyBlend::apply(bgr, hole, rimOf, share, covered, options.lowFrequency, out, ownSide, regions);
 }
 
 // The lines drawn across the hole, carried down the pyramid: per level, the
@@ -359,7 +371,7 @@ cv::Mat PatchCompletion::complete(const cv::Mat& bgr, const cv::Mat& hole, const
         SeamCorrector::correct(out, predicted, covered, hole);
     }
     if (options.lowBlend > 0.f) {
-        blendLowFrequencies(bgr, hole, rimOf, *field, options, out, side != nullptr);
+        blendLowFrequencies(bgr, hole, rimOf, *field, options, out, side != nullptr, regions, bestSources);
     }
     if (options.gradientScreen > 0.f && options.gradientIterations > 0)
         GradientBlender::blend(out, hole, bestSources, bgr, options.gradientScreen,

@@ -127,3 +127,34 @@ TEST(LowFrequencyBlend, SkyBesideARoofIsShadedByTheSkyAlone)
             EXPECT_LT(darkest, 184) << "the fixture no longer shows the haze it guards against";
     }
 }
+
+TEST(LowFrequencyBlend, AFillTakesNoHueFromARegionItWasNotCopiedFrom)
+{
+    // A grey crowd on the left, a dark blue shirt on the right, close enough in
+    // colour to count as one material; the patches filled the hole with crowd
+    // throughout. Shaded by that material, the fill by the shirt turns blue
+    // (blue 77 levels over red); shaded by the crowd's own rim, it stays grey
+    // (13).
+    cv::Mat picture(120, 120, CV_8UC3, cv::Scalar(60, 60, 60));
+    picture.colRange(60, 120).setTo(cv::Scalar(130, 60, 30));
+    cv::Mat regions(picture.size(), CV_32S, cv::Scalar(1));
+    regions.colRange(60, 120).setTo(2);
+    for (const float regionHue : {15.f, 0.f}) {
+        Scene s = scene(picture, 60, false);
+        regions.setTo(1, s.hole);  // every filled pixel was copied from the crowd
+        LowFrequencyBlend::Params params;
+        params.regionHue = regionHue;
+        LowFrequencyBlend::apply(s.picture, s.hole, s.hole, s.share, s.hole, params, s.fill, false, regions);
+        // By the shirt, 2 to 10 px inside the hole: blue minus red.
+        int bluest = 0;
+        for (int y = 40; y < 80; ++y)
+            for (int x = 80; x < 88; ++x) {
+                const cv::Vec3b v = s.fill.at<cv::Vec3b>(y, x);
+                bluest = std::max(bluest, int(v[0]) - int(v[2]));
+            }
+        if (regionHue > 0.f)
+            EXPECT_LE(bluest, 20) << "a blue haze from the shirt";
+        else
+            EXPECT_GT(bluest, 40) << "the fixture no longer shows the haze it guards against";
+    }
+}
