@@ -99,10 +99,11 @@ void GradientBlender::blend(cv::Mat& image, const cv::Mat& hole, const cv::Mat& 
             return guided;
         // Of the two sources' own steps, the stronger: an edge one of them sees
         // is more likely to belong there than the flat step of the other. Not
-        // when it is a boundary between different things and the other source
-        // shows next to nothing: that source lay beside something else (sky
-        // copied from next to a roof), and its edge set into the fill stood as
-        // a bright or dark speck.
+        // when it is a boundary between different things and the fill shows
+        // next to nothing there: that source lay beside something else (sky
+        // copied from next to a roof, backdrop from next to a suit), and its
+        // edge set into the fill stood as a bright or dark speck, or an orange
+        // sliver, whatever the other source lay beside.
         if (k == 1)
             return est[0];
         auto size = [](const Vec& v) { return std::abs(v[0]) + std::abs(v[1]) + std::abs(v[2]); };
@@ -110,7 +111,7 @@ void GradientBlender::blend(cv::Mat& image, const cv::Mat& hole, const cv::Mat& 
         const bool firstStronger = size(est[0]) >= size(est[1]);
         const Vec& strong = firstStronger ? est[0] : est[1];
         const Vec& weak = firstStronger ? est[1] : est[0];
-        return most(strong) > kKeepStep && most(weak) < kKeepStep / 3 ? weak : strong;
+        return most(strong) > kKeepStep && most(guided) < kKeepStep / 3 ? weak : strong;
     };
 
     // (deg + screen) I(p) - sum of unknown neighbours

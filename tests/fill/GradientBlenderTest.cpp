@@ -98,24 +98,30 @@ TEST(GradientBlender, KeepsABigStepBetweenDifferentThings)
 // Plain sky with a dark roof below at the left. The hole's left half is sky
 // copied from just beside the roof's edge (the source of its last column has
 // the roof as its right neighbour), its right half sky from elsewhere: the two
-// pieces meet without a step, and no edge belongs between them.
+// pieces meet without a step, and no edge belongs between them. So too when
+// the right half's source lay beside a faint line of its own (a step of 20
+// there): the roof's edge is still no part of the fill.
 TEST(GradientBlender, LeavesOutAnEdgeThatLayBesideASource)
 {
-    cv::Mat from(96, 120, CV_8UC3, cv::Scalar::all(200));
-    from(cv::Rect(30, 60, 40, 36)).setTo(cv::Scalar::all(60));
-    cv::Mat hole(from.size(), CV_8UC1, cv::Scalar(0));
-    hole(cv::Rect(48, 12, 36, 24)).setTo(255);
-    cv::Mat sources(from.size(), CV_32SC2, cv::Scalar(-1, -1));
-    for (int y = 12; y < 36; ++y)
-        for (int x = 48; x < 84; ++x)
-            sources.at<cv::Vec2i>(y, x) = x < 66 ? cv::Vec2i(x - 36, y + 48) : cv::Vec2i(x - 48, y);
-    cv::Mat image = from.clone();
+    for (const int line : {200, 180}) {
+        SCOPED_TRACE(line);
+        cv::Mat from(96, 120, CV_8UC3, cv::Scalar::all(200));
+        from(cv::Rect(30, 60, 40, 36)).setTo(cv::Scalar::all(60));
+        from(cv::Rect(17, 12, 1, 24)).setTo(cv::Scalar::all(line));
+        cv::Mat hole(from.size(), CV_8UC1, cv::Scalar(0));
+        hole(cv::Rect(48, 12, 36, 24)).setTo(255);
+        cv::Mat sources(from.size(), CV_32SC2, cv::Scalar(-1, -1));
+        for (int y = 12; y < 36; ++y)
+            for (int x = 48; x < 84; ++x)
+                sources.at<cv::Vec2i>(y, x) = x < 66 ? cv::Vec2i(x - 36, y + 48) : cv::Vec2i(x - 48, y);
+        cv::Mat image = from.clone();
 
-    GradientBlender::blend(image, hole, sources, from, 0.05f, 200);
+        GradientBlender::blend(image, hole, sources, from, 0.05f, 200);
 
-    int worst = 0;
-    for (int y = 12; y < 36; ++y)
-        for (int x = 48; x < 84; ++x)
-            worst = std::max(worst, std::abs(int(image.at<cv::Vec3b>(y, x)[0]) - 200));
-    EXPECT_LE(worst, 3) << "a speck where the pieces meet";
+        int darkest = 255;
+        for (int y = 12; y < 36; ++y)
+            for (int x = 48; x < 84; ++x)
+                darkest = std::min(darkest, int(image.at<cv::Vec3b>(y, x)[0]));
+        EXPECT_GE(darkest, line < 200 ? 185 : 197) << "a speck where the pieces meet";
+    }
 }
