@@ -7,10 +7,11 @@
 // the hole is a few patches across, starts the coarsest level from a diffusion
 // of its rim, then alternates PatchMatch search and voting at every level,
 // carrying the field up. At full size it fills again the pieces of something else left loose in
-// the fill (LooseFragments), then ends with a seam correction, a correction of
-// the broad colour layout towards a smooth interpolation of the rim where the
-// patches matched poorly, and a rebuild from the sources' gradients that
-// spreads the steps left between patches.
+// the fill (LooseFragments) and brings them to the level of the fill around
+// them, then ends with a seam correction, a correction of the broad colour
+// layout towards a smooth interpolation of the rim (each region's own, where
+// its hue differs) where the patches matched poorly, and a rebuild from the
+// sources' gradients that spreads the steps left between patches.
 // In: a BGR image (CV_8UC3) that is the whole source region and a mask
 // (CV_8UC1, non-zero = fill) of its size. Out: the image with the hole filled
 // and every other pixel unchanged; an empty Mat when the region has no fully
