@@ -11,6 +11,24 @@ namespace {
 // drift; pushing it inwards would only smear it.
 constexpr float kMaxStep = 40.f;
 
+// Interpolates the differences known where weight is set over the picture
+// (pull-push) and adds them to the pixels of `where`.
+void addSpread(cv::Mat& image, const cv::Mat& err, const cv::Mat& weight, const cv::Mat& where)
+{
+    const cv::Mat spread = PullPush::interpolate(err, weight);
+    for (int y = 0; y < image.rows; ++y) {
+        const uchar* h = where.ptr<uchar>(y);
+        const cv::Vec3f* e = spread.ptr<cv::Vec3f>(y);
+        cv::Vec3b* a = image.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < image.cols; ++x) {
+            if (!h[x])
+                continue;
+            for (int c = 0; c < 3; ++c)
+                a[x][c] = cv::saturate_cast<uchar>(float(a[x][c]) + e[x][c]);
+        }
+    }
+}
+
 }  // namespace
 
 void SeamCorrector::correct(cv::Mat& image, const cv::Mat& predicted, const cv::Mat& ring, const cv::Mat& hole)
@@ -32,18 +50,7 @@ void SeamCorrector::correct(cv::Mat& image, const cv::Mat& predicted, const cv::
         }
     }
 
-    const cv::Mat spread = PullPush::interpolate(err, weight);
-    for (int y = 0; y < image.rows; ++y) {
-        const uchar* h = hole.ptr<uchar>(y);
-        const cv::Vec3f* e = spread.ptr<cv::Vec3f>(y);
-        cv::Vec3b* a = image.ptr<cv::Vec3b>(y);
-        for (int x = 0; x < image.cols; ++x) {
-            if (!h[x])
-                continue;
-            for (int c = 0; c < 3; ++c)
-                a[x][c] = cv::saturate_cast<uchar>(float(a[x][c]) + e[x][c]);
-        }
-    }
+    addSpread(image, err, weight, hole);
 }
 
 void SeamCorrector::correctPieces(cv::Mat& image, const cv::Mat& from, const cv::Mat& hole, const cv::Mat& sourceMap,
@@ -88,14 +95,5 @@ void SeamCorrector::correctPieces(cv::Mat& image, const cv::Mat& from, const cv:
             err.at<cv::Vec3f>(y, x) = e;
             weight.at<float>(y, x) = 1.f;
         }
-    const cv::Mat spread = PullPush::interpolate(err, weight);
-    for (int y = 0; y < image.rows; ++y)
-        for (int x = 0; x < image.cols; ++x) {
-            if (!pieces.at<uchar>(y, x))
-                continue;
-            const cv::Vec3f e = spread.at<cv::Vec3f>(y, x);
-            cv::Vec3b& a = image.at<cv::Vec3b>(y, x);
-            for (int c = 0; c < 3; ++c)
-                a[c] = cv::saturate_cast<uchar>(float(a[c]) + e[c]);
-        }
+    addSpread(image, err, weight, pieces);
 }
