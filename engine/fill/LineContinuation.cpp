@@ -1210,8 +1210,10 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
     int drawn = 0;
     // Closes each hidden arc of the circle that passes the checks; whether any was.
     // slack: how many pixels further the outline may stray from the circle
-    // (a worn coin's rim is no true circle).
-    auto closeAlong = [&](const Circle& e, int slack) {
+    // (a worn coin's rim is no true circle). voted: the gradient votes for the
+    // circle and one side is lighter all round what shows of it (see
+    // votedCircles); the outline need not look the same along its length then.
+    auto closeAlong = [&](const Circle& e, int slack, bool voted) {
         bool any = false;
         // The circle sampled about every half pixel, with its direction of travel.
         const double perimeter = 2 * CV_PI * e.radius;
@@ -1317,7 +1319,12 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
                                                        normal(further), 1 + slack);
                 return closest.readable && closest.diff <= allowed;
             };
-            if (!looksAlike(from, wrap(from - runBack)) || !looksAlike(to, wrap(to + runBack)))
+            // That check keeps a texture's grain that lines up with a circle by
+            // chance from being drawn. A voted circle is a round thing's
+            // outline, whose look may change just past the hole (a worn coin's
+            // relief reaching its rim): its arc was left open there and the
+            // fill broke the rim into a jagged edge.
+            if (!voted && (!looksAlike(from, wrap(from - runBack)) || !looksAlike(to, wrap(to + runBack))))
                 continue;
             Curve arc;
             double run = 0;
@@ -1373,7 +1380,7 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
                 break;
             }
         }
-        if (closeAlong(e, 0)) {
+        if (closeAlong(e, 0, false)) {
             closed[first] = closed[second] = true;
             closedCircles.push_back(e);
         }
@@ -1386,7 +1393,7 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
             bool seen = false;
             for (const Circle& d : closedCircles)
                 seen |= cv::norm(d.centre - c.centre) < kSameCircle && std::abs(d.radius - c.radius) < kSameCircle;
-            if (!seen && closeAlong(c, kHoughSlack))
+            if (!seen && closeAlong(c, kHoughSlack, true))
                 closedCircles.push_back(c);
         }
     return drawn;

@@ -35,7 +35,9 @@
 // would meet in a point). The circles come from the bent edges near the hole
 // and, where those fit none (a worn coin's rim that runs into the relief
 // inside it), from the circles the gradient votes for, taken only when all
-// round what shows of them one side is lighter than the other. Then two strong edges whose lines meet inside the
+// round what shows of them one side is lighter than the other (such an outline
+// need not look the same along its length near the hole: a worn coin's relief
+// may reach its rim there). Then two strong edges whose lines meet inside the
 // hole (a gable's peak, a table's corner) and part the same two colours are
 // carried on to that corner. Last, a strong straight edge that reaches the hole
 // on one side only, where carried on it meets a plain third thing unlike both
