@@ -94,6 +94,10 @@ constexpr int kArcSupport = 10;          // the edge follows the circle this far
 constexpr double kArcSupportShare = 0.7; // ... in this share of its length
 constexpr double kArcMaxHidden = 0.6;    // at most this share of the outline is hidden
 constexpr double kArcGap = 3;            // shorter stretches of it between two hidden ones count as hidden
+// Two bent edges that fit no circle together but one ellipse (a rim seen at a
+// slant, an outline drawn by hand) are closed along that ellipse, as long as
+// it is no flatter than this (its long axis over its short one).
+constexpr double kOvalMaxAspect = 3;
 // Round outlines whose edge fits no circle piece by piece (a worn coin's rim,
 // joined by Canny to the relief inside it) are found by the circles the
 // gradient votes for (Hough), in the nearer reach only, ...
@@ -1069,6 +1073,51 @@ std::vector<cv::Point> pointsNear(const Circle& c, const std::vector<cv::Point>&
     return near;
 }
 
+// An ellipse: half axes a (along angle, radians) and b; a circle has a == b.
+struct Oval {
+    cv::Point2d centre;
+    double a = 0, b = 0, angle = 0;
+};
+
+Oval ovalOf(const Circle& c)
+{
+    return {c.centre, c.radius, c.radius, 0};
+}
+
+// The ellipse through points (OpenCV's direct least-squares fit, which always
+// returns an ellipse); half axes of 0 when there are too few points.
+Oval fitOval(const std::vector<cv::Point>& points)
+{
+    if (points.size() < 5)
+        return {};
+    const cv::RotatedRect r = cv::fitEllipseDirect(points);
+    return {cv::Point2d(r.center.x, r.center.y), r.size.width / 2.0, r.size.height / 2.0, r.angle * CV_PI / 180};
+}
+
+// Neither a dot, a line nor a sliver, and not larger than a usable circle.
+bool ovalUsable(const Oval& o, cv::Size image)
+{
+    const double small = std::min(o.a, o.b), large = std::max(o.a, o.b);
+    return std::isfinite(o.centre.x) && std::isfinite(o.centre.y) && std::isfinite(small) && std::isfinite(large)
+        && small >= 4 && large <= 2.0 * std::max(image.width, image.height) && large <= kOvalMaxAspect * small;
+}
+
+// RMS distance of points from the ellipse: each point's distance along its ray
+// from the centre, close to the true one for an ellipse no flatter than
+// kOvalMaxAspect and points near it.
+double ovalRms(const Oval& o, const std::vector<cv::Point>& points)
+{
+    const cv::Point2d e1(std::cos(o.angle), std::sin(o.angle)), e2(-std::sin(o.angle), std::cos(o.angle));
+    double squares = 0;
+    for (const cv::Point& p : points) {
+        const cv::Point2d q = cv::Point2d(p) - o.centre;
+        const double rho = std::hypot(q.dot(e1) / o.a, q.dot(e2) / o.b);
+        const double d = rho > 1e-9 ? (rho - 1) * cv::norm(q) / rho : std::min(o.a, o.b);
+        squares += d * d;
+    }
+    return std::sqrt(squares / double(points.size()));
+}
+
 // Of what shows of the circle outside the hole's clear margin, the share
 // where one side is lighter than the other just inside and outside it (a coin
 // on a dark cloth): a round thing's outline, not an arc picked out of clutter.
@@ -1208,23 +1257,27 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
     std::vector<bool> closed(bent.size(), false);  // edges of an outline already closed
     std::vector<Circle> closedCircles;
     int drawn = 0;
-    // Closes each hidden arc of the circle that passes the checks; whether any was.
-    // slack: how many pixels further the outline may stray from the circle
-    // (a worn coin's rim is no true circle). voted: the gradient votes for the
-    // circle and one side is lighter all round what shows of it (see
+    // Closes each hidden arc of the circle or ellipse that passes the checks;
+    // whether any was. slack: how many pixels further the outline may stray
+    // from it (a worn coin's rim is no true circle). voted: the gradient votes
+    // for the circle and one side is lighter all round what shows of it (see
     // votedCircles); the outline need not look the same along its length then.
-    auto closeAlong = [&](const Circle& e, int slack, bool voted) {
+    auto closeAlong = [&](const Oval& e, int slack, bool voted) {
         bool any = false;
-        // The circle sampled about every half pixel, with its direction of travel.
-        const double perimeter = 2 * CV_PI * e.radius;
-        const int n = std::max(64, int(std::ceil(perimeter / kStep)));
+        // Sampled at most every half pixel (Ramanujan's perimeter), with the
+        // direction of travel.
+        const double perimeter = CV_PI * (3 * (e.a + e.b) - std::sqrt((3 * e.a + e.b) * (e.a + 3 * e.b)));
+        const int n = std::max(64, int(std::ceil(2 * CV_PI * std::max(e.a, e.b) / kStep)));
+        const double step = perimeter / n;
         const size_t samples = size_t(n);
         std::vector<cv::Point2d> at(samples), u(samples);
         std::vector<char> hidden(samples), outside(samples);
+        const cv::Point2d e1(std::cos(e.angle), std::sin(e.angle)), e2(-std::sin(e.angle), std::cos(e.angle));
         for (int i = 0; i < n; ++i) {
             const double t = 2 * CV_PI * i / n;
-            u[size_t(i)] = cv::Point2d(-std::sin(t), std::cos(t));
-            at[size_t(i)] = e.centre + e.radius * cv::Point2d(std::cos(t), std::sin(t));
+            const cv::Point2d travel = -e.a * std::sin(t) * e1 + e.b * std::cos(t) * e2;
+            u[size_t(i)] = travel / cv::norm(travel);
+            at[size_t(i)] = e.centre + e.a * std::cos(t) * e1 + e.b * std::sin(t) * e2;
             outside[size_t(i)] = !inImage(hole, at[size_t(i)]);
             hidden[size_t(i)] = !outside[size_t(i)] && isHole(hole, at[size_t(i)]);
         }
@@ -1262,7 +1315,7 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
                 ++len;
             k += len;
             const int i1 = wrap(i0 + len - 1);
-            if (len >= n || len * kStep > kArcMaxHidden * perimeter || len * kStep > kMaxCrossing)
+            if (len >= n || len * step > kArcMaxHidden * perimeter || len * step > kMaxCrossing)
                 continue;
             // Beyond each end: past the clear margin, the edge follows the
             // circle, and the first clear cross-section there.
@@ -1361,9 +1414,16 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
         Circle e = fitCircle(chain);
         std::vector<cv::Point> fitted = chain;
         // Most edges near a hole are not round; those are let go before the
-        // costlier second fit.
-        if (!circleUsable(e, bgr.size()) || circleRms(e, fitted) > kArcMaxRms)
+        // costlier second fit. Two edges that fit no circle may fit an ellipse
+        // (a single short arc would fit too many).
+        if (!circleUsable(e, bgr.size()) || circleRms(e, fitted) > kArcMaxRms) {
+            if (second == first)
+                continue;
+            const Oval oval = fitOval(chain);
+            if (ovalUsable(oval, bgr.size()) && ovalRms(oval, chain) <= kArcMaxRms && closeAlong(oval, 0, false))
+                closed[first] = closed[second] = true;
             continue;
+        }
         // A second fit that takes in other edges nearby and fits them worse
         // (a shadow beside the rim) is let go for the first.
         for (int round = 0; round < 2; ++round) {
@@ -1380,7 +1440,7 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
                 break;
             }
         }
-        if (closeAlong(e, 0, false)) {
+        if (closeAlong(ovalOf(e), 0, false)) {
             closed[first] = closed[second] = true;
             closedCircles.push_back(e);
         }
@@ -1393,7 +1453,7 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
             bool seen = false;
             for (const Circle& d : closedCircles)
                 seen |= cv::norm(d.centre - c.centre) < kSameCircle && std::abs(d.radius - c.radius) < kSameCircle;
-            if (!seen && closeAlong(c, kHoughSlack, true))
+            if (!seen && closeAlong(ovalOf(c), kHoughSlack, true))
                 closedCircles.push_back(c);
         }
     return drawn;

@@ -32,7 +32,9 @@
 // are two things). Then a round outline (a sweet, a
 // ball, a coin) whose edge runs into the hole and out again along one circle is
 // closed along that circle (before corners: the two tangents where it enters
-// would meet in a point). The circles come from the bent edges near the hole
+// would meet in a point); one whose edges either side fit no circle but one
+// ellipse (a rim seen at a slant, an outline drawn by hand) along that
+// ellipse. The circles come from the bent edges near the hole
 // and, where those fit none (a worn coin's rim that runs into the relief
 // inside it), from the circles the gradient votes for, taken only when all
 // round what shows of them one side is lighter than the other (such an outline

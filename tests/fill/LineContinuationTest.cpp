@@ -2,8 +2,8 @@
 // behind something standing at the hole's far side (a table's edge behind an
 // arm) is carried on up to that thing, and only then; a soft edge is carried
 // where it runs, and a long one broken up short of the hole on both sides; a
-// round thing's outline is closed along its circle, a worn coin's too; a
-// curve joins only ends of one colour.
+// round thing's outline is closed along its circle, a worn coin's too, an
+// oval ring's along its ellipse; a curve joins only ends of one colour.
 #include "engine/fill/LineContinuation.h"
 
 #include "engine/fill/BuiltinFillModel.h"
@@ -541,4 +541,53 @@ TEST(LineContinuation, ACurvedEdgeJoinsOnlyEndsOfOneColour)
         EXPECT_EQ(hole.at<uchar>(top, int(centre.x)) == 0, c.joined) << "outer edge";
         EXPECT_EQ(hole.at<uchar>(bottom, int(centre.x)) == 0, c.joined) << "inner edge";
     }
+}
+
+// A drawn oval ring on white (an outline drawn by hand, or a round rim seen at
+// a slant), crossed by a brush stroke: no circle fits its edges, an ellipse
+// does. It comes back closed along the ellipse, ring where the ring ran and
+// white beside it, instead of two horns where its edges meet the stroke.
+TEST(LineContinuation, AnOvalRingCutByAStrokeIsClosedAlongItsEllipse)
+{
+    const cv::Point2d centre(160, 130);
+    constexpr double kA = 70, kB = 52, kAngle = 20, kHalfBand = 7;
+    // Distance from the ring's middle line, in pixels (near enough for a
+    // gentle ellipse): the ellipse's own coordinates, scaled back.
+    auto offRing = [&](double x, double y) {
+        const double t = kAngle * CV_PI / 180;
+        const double dx = x - centre.x, dy = y - centre.y;
+        const double u = dx * std::cos(t) + dy * std::sin(t), v = -dx * std::sin(t) + dy * std::cos(t);
+        const double rho = std::hypot(u / kA, v / kB);
+        return std::abs(rho - 1) * std::hypot(u, v) / std::max(rho, 1e-9);
+    };
+    cv::Mat img(260, 320, CV_8UC3, cv::Scalar(250, 250, 250));
+    cv::ellipse(img, cv::Point(int(centre.x), int(centre.y)), cv::Size(int(kA), int(kB)), kAngle, 0, 360,
+                cv::Scalar(190, 180, 110), int(2 * kHalfBand), cv::LINE_AA);
+    cv::GaussianBlur(img, img, cv::Size(), 0.8);
+    addGrain(img, 9, 2);
+    cv::Mat hole(img.size(), CV_8UC1, cv::Scalar(0));
+    cv::line(hole, cv::Point(40, 150), cv::Point(170, 20), cv::Scalar(255), 22);
+
+    std::string error;
+    const cv::Mat out = BuiltinFillModel::complete(img, hole, &error);
+    ASSERT_FALSE(out.empty()) << error;
+    int ring = 0, ringPale = 0, white = 0, whiteInked = 0;
+    for (int y = 0; y < img.rows; ++y)
+        for (int x = 0; x < img.cols; ++x) {
+            if (!hole.at<uchar>(y, x))
+                continue;
+            const double d = offRing(x, y);
+            const int red = out.at<cv::Vec3b>(y, x)[2];
+            if (d < kHalfBand - 3) {
+                ++ring;
+                ringPale += red > 170;
+            } else if (d > kHalfBand + 3) {
+                ++white;
+                whiteInked += red < 200;
+            }
+        }
+    ASSERT_GT(ring, 150);
+    ASSERT_GT(white, 1000);
+    EXPECT_LE(ringPale, ring / 50) << "the ring is broken where the stroke crossed it";
+    EXPECT_LE(whiteInked, white / 200) << "the ring's colour runs off it (horns)";
 }
