@@ -12,6 +12,10 @@ namespace {
 // (the same bound the seam correction uses).
 constexpr float kKeepStep = 40.f;
 
+// Such a step belongs in the fill where the fill itself shows at least this
+// fraction of it.
+constexpr float kShownShare = 4.f;
+
 using Vec = cv::Vec3f;
 
 const std::array<cv::Point, 4> kSteps{cv::Point(1, 0), cv::Point(-1, 0), cv::Point(0, 1), cv::Point(0, -1)};
@@ -97,21 +101,25 @@ void GradientBlender::blend(cv::Mat& image, const cv::Mat& hole, const cv::Mat& 
             est[k++] = value(from, sq) - value(from, sq - d);
         if (k == 0)
             return guided;
-        // Of the two sources' own steps, the stronger: an edge one of them sees
-        // is more likely to belong there than the flat step of the other. Not
-        // when it is a boundary between different things and the fill shows
-        // next to nothing there: that source lay beside something else (sky
-        // copied from next to a roof, backdrop from next to a suit), and its
-        // edge set into the fill stood as a bright or dark speck, or an orange
-        // sliver, whatever the other source lay beside.
-        if (k == 1)
-            return est[0];
         auto size = [](const Vec& v) { return std::abs(v[0]) + std::abs(v[1]) + std::abs(v[2]); };
         auto most = [](const Vec& v) { return std::max({std::abs(v[0]), std::abs(v[1]), std::abs(v[2])}); };
+        // A boundary between different things that a source lay beside (sky
+        // copied from next to a roof, backdrop from next to a suit) is not in
+        // the fill where the fill shows next to nothing of it, or only a small
+        // part (sky beside a sharpened roof edge is a little lighter than the
+        // rest); set into the fill it stood as a speck or a sliver.
+        auto absent = [&](const Vec& step) {
+            return most(step) > kKeepStep && (most(guided) < kKeepStep / 3 || most(guided) < most(step) / kShownShare);
+        };
+        if (k == 1)
+            return absent(est[0]) ? guided : est[0];
+        // Of the two sources' own steps, the stronger: an edge one of them sees
+        // is more likely to belong there than the flat step of the other;
+        // unless it is absent, whatever the other source lay beside.
         const bool firstStronger = size(est[0]) >= size(est[1]);
         const Vec& strong = firstStronger ? est[0] : est[1];
         const Vec& weak = firstStronger ? est[1] : est[0];
-        return most(strong) > kKeepStep && most(guided) < kKeepStep / 3 ? weak : strong;
+        return absent(strong) ? weak : strong;
     };
 
     // (deg + screen) I(p) - sum of unknown neighbours

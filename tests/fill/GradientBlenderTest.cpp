@@ -100,28 +100,42 @@ TEST(GradientBlender, KeepsABigStepBetweenDifferentThings)
 // the roof as its right neighbour), its right half sky from elsewhere: the two
 // pieces meet without a step, and no edge belongs between them. So too when
 // the right half's source lay beside a faint line of its own (a step of 20
-// there): the roof's edge is still no part of the fill.
+// there), and when the sky just beside the roof is a little lighter (the halo
+// of a sharpened edge), so that the fill shows a small step where the pieces
+// meet: the roof's edge is still no part of the fill. Nor where the hole ends
+// right after the left half, so that the sky beside the roof meets known sky.
 TEST(GradientBlender, LeavesOutAnEdgeThatLayBesideASource)
 {
-    for (const int line : {200, 180}) {
-        SCOPED_TRACE(line);
+    struct Case {
+        int line, halo, width;
+    };
+    for (const Case c : {Case{200, 200, 36}, Case{180, 200, 36}, Case{200, 215, 36}, Case{200, 215, 18}}) {
+        SCOPED_TRACE(testing::Message() << "line " << c.line << ", halo " << c.halo << ", width " << c.width);
         cv::Mat from(96, 120, CV_8UC3, cv::Scalar::all(200));
         from(cv::Rect(30, 60, 40, 36)).setTo(cv::Scalar::all(60));
-        from(cv::Rect(17, 12, 1, 24)).setTo(cv::Scalar::all(line));
+        from(cv::Rect(29, 60, 1, 36)).setTo(cv::Scalar::all(c.halo));
+        from(cv::Rect(17, 12, 1, 24)).setTo(cv::Scalar::all(c.line));
         cv::Mat hole(from.size(), CV_8UC1, cv::Scalar(0));
-        hole(cv::Rect(48, 12, 36, 24)).setTo(255);
+        hole(cv::Rect(48, 12, c.width, 24)).setTo(255);
         cv::Mat sources(from.size(), CV_32SC2, cv::Scalar(-1, -1));
-        for (int y = 12; y < 36; ++y)
-            for (int x = 48; x < 84; ++x)
-                sources.at<cv::Vec2i>(y, x) = x < 66 ? cv::Vec2i(x - 36, y + 48) : cv::Vec2i(x - 48, y);
         cv::Mat image = from.clone();
+        for (int y = 12; y < 36; ++y)
+            for (int x = 48; x < 48 + c.width; ++x) {
+                const cv::Point s = x < 66 ? cv::Point(x - 36, y + 48) : cv::Point(x - 48, y);
+                sources.at<cv::Vec2i>(y, x) = cv::Vec2i(s.x, s.y);
+                image.at<cv::Vec3b>(y, x) = from.at<cv::Vec3b>(s);
+            }
 
         GradientBlender::blend(image, hole, sources, from, 0.05f, 200);
 
-        int darkest = 255;
+        int darkest = 255, brightest = 0;
         for (int y = 12; y < 36; ++y)
-            for (int x = 48; x < 84; ++x)
+            for (int x = 48; x < 48 + c.width; ++x) {
                 darkest = std::min(darkest, int(image.at<cv::Vec3b>(y, x)[0]));
-        EXPECT_GE(darkest, line < 200 ? 185 : 197) << "a speck where the pieces meet";
+                brightest = std::max(brightest, int(image.at<cv::Vec3b>(y, x)[0]));
+            }
+        // The line's and the halo's own small steps may spread into the fill.
+        EXPECT_GE(darkest, c.line == 200 && c.halo == 200 ? 197 : 185) << "a dark speck";
+        EXPECT_LE(brightest, 220) << "a bright speck";
     }
 }
