@@ -278,7 +278,16 @@ bool sameLine(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::Poi
     const double least = !paired && ridge(bgr, from, nFrom, &low, &high) && ridge(bgr, best.to, nTo, &low, &high)
                              ? kMinRidgeContrast
                              : kMinContrast;
-    if (best.contrastFrom < least || best.contrastTo < least)
+    // Such a line may fade right beside the hole (in the removed thing's
+    // shadow): its contrast counts as read there or where the run check
+    // reads it, a little further out, whichever is the more.
+    const Section nearRun = compare(bgr, hole, from, from - uFrom * double(kRunCheck), nFrom, nFrom);
+    const Section farRun = compare(bgr, hole, best.to, best.to + uTo * double(kRunCheck), nTo, nTo);
+    const bool thinLine = least == kMinRidgeContrast;
+    const double contrastFrom =
+        thinLine && nearRun.readable ? std::max(best.contrastFrom, nearRun.contrastTo) : best.contrastFrom;
+    const double contrastTo = thinLine && farRun.readable ? std::max(best.contrastTo, farRun.contrastTo) : best.contrastTo;
+    if (contrastFrom < least || contrastTo < least)
         return false;
     // Painting blends the two ends, which is right only for a structure that
     // stays the same along its length: the pattern of a texture crossing the
@@ -298,10 +307,8 @@ bool sameLine(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::Poi
     const double crossing = std::max(cv::norm(best.to - from), kSingleShareLength);
     if (!paired
         && best.diff > kMaxSingleDiffShare * kSingleShareLength / crossing
-                           * std::min(best.contrastFrom, best.contrastTo))
+                           * std::min(contrastFrom, contrastTo))
         return false;
-    const Section nearRun = compare(bgr, hole, from, from - uFrom * double(kRunCheck), nFrom, nFrom);
-    const Section farRun = compare(bgr, hole, best.to, best.to + uTo * double(kRunCheck), nTo, nTo);
     return nearRun.readable && farRun.readable && nearRun.diff <= allowed && farRun.diff <= allowed;
 }
 

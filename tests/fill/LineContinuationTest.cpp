@@ -233,25 +233,33 @@ TEST(LineContinuation, AnOutlineThatBendsBeforeTheHoleIsNotJoinedStraight)
 // A faint thin line on grass (a pitch marking under a removed ball): fainter
 // than an edge must be to be drawn, but a line on an even ground is carried
 // across, and only the line is painted: the grass beside it is left to the
-// patch fill, not blended into a smooth stripe. A faint step between two
-// grasses is not drawn.
+// patch fill, not blended into a smooth stripe. So too where the line fades
+// right beside the hole at one end (in the removed ball's shadow). A faint
+// step between two grasses is not drawn.
 TEST(LineContinuation, AFaintThinLineOnGrassIsCarriedAsALineOnly)
 {
     const cv::Point centre(160, 120);
     const int radius = 32;
     const double slope = std::tan(4.0 * CV_PI / 180);
     auto lineY = [&](double x) { return 122 + (x - 160) * slope; };
-    for (const bool step : {false, true}) {
-        SCOPED_TRACE(step ? "a faint step" : "a faint line");
+    enum class Scene { Line, Shadowed, Step };
+    for (const Scene scene : {Scene::Line, Scene::Shadowed, Scene::Step}) {
+        const bool step = scene == Scene::Step;
+        SCOPED_TRACE(step ? "a faint step" : scene == Scene::Shadowed ? "a line faded beside the hole" : "a faint line");
         cv::Mat img(240, 320, CV_8UC3);
         for (int y = 0; y < img.rows; ++y)
             for (int x = 0; x < img.cols; ++x) {
                 const double d = y - lineY(x);
                 const bool onLine = !step && std::abs(d) < 1.2;
                 const bool below = step && d > 0;
-                img.at<cv::Vec3b>(y, x) = onLine ? cv::Vec3b(110, 175, 110)
-                                        : below  ? cv::Vec3b(30, 95, 40)
-                                                 : cv::Vec3b(50, 130, 60);
+                // Within 6 pixels of the hole on the right, a third less
+                // bright above the grass.
+                const bool shaded = scene == Scene::Shadowed && x > centre.x
+                                    && cv::norm(cv::Point(x, y) - centre) < radius + 6;
+                img.at<cv::Vec3b>(y, x) = onLine && shaded ? cv::Vec3b(84, 155, 88)
+                                        : onLine           ? cv::Vec3b(110, 175, 110)
+                                        : below            ? cv::Vec3b(30, 95, 40)
+                                                           : cv::Vec3b(50, 130, 60);
             }
         cv::GaussianBlur(img, img, cv::Size(), 0.7);
         addGrain(img, 3, 5);
