@@ -12,8 +12,8 @@ namespace {
 // (the same bound the seam correction uses).
 constexpr float kKeepStep = 40.f;
 
-// Such a step belongs in the fill where the fill itself shows at least this
-// fraction of it.
+// Such a step belongs in the fill only where the fill itself shows at least
+// a kShownShare-th part of it.
 constexpr float kShownShare = 4.f;
 
 using Vec = cv::Vec3f;
