@@ -81,6 +81,13 @@ constexpr double kBoundaryCos = 0.9945;   // ... and the other edge runs within 
                                           // broken up by what meets it may be traced a little askew)
 constexpr double kBoundaryBack = 12;      // the two are compared this far back from where each breaks up
 constexpr double kMinBoundaryContrast = 30; // long and straight on both sides, a soft edge is no grain
+// An edge carried on behind something (see kMinBehindLength) that runs this
+// far straight outside the hole, as traced, is a long boundary (the top of a
+// pitch behind a player's legs): it may be fainter, as a boundary of two long
+// edges may (kMinBoundaryContrast, here in Lab), and is carried on whatever
+// the far side shows: the legs' own edges, or, where it reaches the hole
+// beside them, one of its own two sides.
+constexpr double kMinLongBehind = 3 * kMinBoundaryLength;
 // A round outline (a ball, a coin, a sweet) that runs into the hole and out
 // again is closed along the circle its visible edge follows.
 constexpr int kArcReach[] = {30, 50};    // edge pixels this near the hole are fitted (nearer first) ...
@@ -932,11 +939,17 @@ bool behind(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& original, co
         return false;
     const cv::Point2d n(-e.u.y, e.u.x);
     const cv::Vec3d one = sideColour(bgr, from, n, 1), other = sideColour(bgr, from, n, -1);
-    if (levelDiff(one, other) < kMinPairContrast)
+    const bool longBoundary = e.traced && e.length >= kMinLongBehind;
+    if (levelDiff(one, other) < kMinPairContrast && !(longBoundary && labDistance(one, other) >= kMinBoundaryContrast))
         return false;
     const Section run = compare(bgr, hole, from, from - e.u * double(2 * kRunCheck), n, n);
     if (!run.readable || run.diff > kMaxRunDiff)
         return false;
+    if (longBoundary) {
+        *fromOut = from;
+        *toOut = c.exit;
+        return true;
+    }
     const Section far = compare(bgr, hole, to, to, n, n);
     if (!far.readable || far.contrastFrom > kMaxBehindGrain)
         return false;

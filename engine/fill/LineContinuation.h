@@ -46,7 +46,10 @@
 // of its sides (a table's edge running on behind an arm at the hole's far
 // side; unlike in lightness, or in hue where both sides are broad areas), is
 // drawn up to that thing with its own cross-section; across a gap of less than
-// 40 pixels (a brush stroke along a boundary) it is not.
+// 40 pixels (a brush stroke along a boundary) it is not. A long boundary (the
+// top of a pitch behind a player's legs, straight for 120 pixels or more
+// outside the hole) is carried on so though it is fainter, whatever the far
+// side shows.
 // The band a few pixels either side of the line or curve is then painted by
 // blending the two ends' cross-sections (for a thin line on an even ground,
 // which may be fainter than an edge, only the line itself), and those pixels

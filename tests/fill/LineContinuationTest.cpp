@@ -1,7 +1,8 @@
 // Lines drawn across a hole before the patch fill: an edge that runs on
 // behind something standing at the hole's far side (a table's edge behind an
 // arm) is carried on up to that thing, and only then; a soft edge is carried
-// where it runs, and a long one broken up short of the hole on both sides; a
+// where it runs, and a long one broken up short of the hole on both sides, or
+// hidden at the far side by legs standing there, though it is faint; a
 // round thing's outline is closed along its circle, a worn coin's too, an
 // oval ring's along its ellipse; a curve joins only ends of one colour.
 #include "engine/fill/LineContinuation.h"
@@ -207,6 +208,51 @@ TEST(LineContinuation, APitchsEdgeBrokenUpShortOfTheHoleIsCarriedAcross)
     EXPECT_GE(right, person.width * 95 / 100);
     // Only the band along the edge was drawn.
     EXPECT_EQ(cv::countNonZero(hole(cv::Rect(person.x, person.y, person.width, 80)) == 0), 0);
+}
+
+// The top of a pitch behind a player's legs, which stand at the hole's far
+// side and hide it there: a soft edge fainter than a table's edge must be to
+// run on behind something, and where it meets the legs they show their own
+// edges. A long one is carried on up to the legs and parts the hole; one that
+// shows only a little outside the hole is not.
+TEST(LineContinuation, ALongPitchEdgeRunsOnBehindTheLegsAtTheFarSide)
+{
+    constexpr int kTop = 140;
+    for (const int shown : {170, 60}) {
+        const bool carried = shown == 170;
+        SCOPED_TRACE(carried ? "long edge" : "short edge");
+        const cv::Rect hole(190, 60, 110, 140);
+        cv::Mat img(240, 360, CV_8UC3, cv::Scalar(60, 140, 70));
+        img.rowRange(0, kTop).setTo(cv::Scalar(55, 50, 50));
+        // The legs: red shorts over a lighter shin, from the hole to the border.
+        img(cv::Rect(300, 40, 60, 120)).setTo(cv::Scalar(40, 40, 170));
+        img(cv::Rect(300, 160, 60, 80)).setTo(cv::Scalar(120, 150, 200));
+        // Something else ends the edge `shown` pixels before the hole.
+        img(cv::Rect(0, 90, hole.x - shown, 100)).setTo(cv::Scalar(150, 150, 150));
+        cv::GaussianBlur(img, img, cv::Size(), 1.5);
+        addGrain(img, 13, 4);
+        cv::Mat mask(img.size(), CV_8UC1, cv::Scalar(0));
+        mask(hole).setTo(255);
+
+        cv::Mat lined = img.clone(), rest = mask.clone(), parting;
+        const int drawn = LineContinuation::apply(lined, rest, &parting);
+        if (!carried) {
+            EXPECT_EQ(drawn, 0);
+            continue;
+        }
+        ASSERT_EQ(drawn, 1);
+        int right = 0;
+        for (int x = hole.x; x < hole.br().x; ++x) {
+            const cv::Vec3b above = lined.at<cv::Vec3b>(kTop - 3, x), below = lined.at<cv::Vec3b>(kTop + 2, x);
+            const bool grass = !rest.at<uchar>(kTop + 2, x) && below[1] > below[0] + 40 && below[1] > below[2] + 40;
+            const bool stands = !rest.at<uchar>(kTop - 3, x) && above[1] < above[0] + 20;
+            right += grass && stands;
+        }
+        EXPECT_GE(right, hole.width * 95 / 100) << "the edge does not reach the legs";
+        EXPECT_GE(cv::countNonZero(parting), hole.width * 3) << "the band does not part the hole";
+        EXPECT_EQ(cv::countNonZero(rest(cv::Rect(hole.x, hole.y, hole.width, 60)) == 0), 0)
+            << "more than the band was drawn";
+    }
 }
 
 // An outline that runs straight on both sides of the hole but bends off that
