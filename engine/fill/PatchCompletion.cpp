@@ -220,7 +220,10 @@ cv::Mat PatchCompletion::complete(const cv::Mat& bgr, const cv::Mat& hole, const
     } else if (options.rimRegions > 0.f) {
         allowed = RimRegions::find(bgr, hole, options.rimRegions, options.rimRegionsLike, &things, &regions);
     }
-    if (!allowed.empty() && cv::countNonZero(allowed) < cv::countNonZero(hole))
+    // A side takes what its own stretch of the rim shows down to a smaller share
+    // (see RimRegions::kSideSources).
+    const double least = side ? RimRegions::kSideSources : 1.0;
+    if (!allowed.empty() && cv::countNonZero(allowed) < least * double(cv::countNonZero(hole)))
         allowed.release();
     if (!rest.empty()) {
         // Patches over the sides still to fill hold guesses, no sources.

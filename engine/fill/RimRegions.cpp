@@ -23,9 +23,6 @@ constexpr double kMinValue = 30.0;
 // Saturation from which a colour's hue is reliable, and below which it is a grey.
 constexpr double kColourful = 0.25;
 constexpr double kGreyish = 0.12;
-// A side of a hole copies from its own regions when they hold at least this
-// many times its own area (a third of a sky over a roof is plenty).
-constexpr int kSideSources = 2;
 // Two greys count as one surface in light and shade up to this brightness ratio.
 constexpr double kGreyShade = 1.3;
 
@@ -234,16 +231,16 @@ std::vector<RimRegions::Side> RimRegions::bySide(const cv::Mat& bgr, const cv::M
         }
         out[k].allowed = regionPixels(seg, hole, keep, &out[k].things);
     }
-    // A side whose own regions hold little of the picture (the few bits of a
-    // coin's face that show between strokes) copies from what the whole rim
-    // meets instead; so few sources would only be pieced into a jumble.
+    // A side whose own regions hold very little of the picture (the few bits
+    // of a coin's face that show between strokes) copies from what the whole
+    // rim meets instead; so few sources would only be pieced into a jumble.
     const cv::Mat open = sides > 0;
     std::vector<uchar> joint = onRim(seg, ringAround(open, open));
     const std::vector<uchar> jointJoins = joining(seg, joint, like);
     for (size_t i = 0; i < seg.n; ++i)
         joint[i] |= jointJoins[i];
     for (int k = 1; k <= count; ++k)
-        if (cv::countNonZero(out[size_t(k - 1)].allowed) < kSideSources * cv::countNonZero(sides == k))
+        if (cv::countNonZero(out[size_t(k - 1)].allowed) < kSideSources * double(cv::countNonZero(sides == k)))
             out[size_t(k - 1)].allowed = regionPixels(seg, hole, joint, &out[size_t(k - 1)].things);
     if (labelsOut)
         *labelsOut = seg.labels;

@@ -20,6 +20,14 @@
 
 class RimRegions {
 public:
+    // A side of a hole copies from its own regions when they hold at least
+    // this share of its own area. Pieced from a few sources, a side comes out
+    // a little repetitive; from what the whole rim meets, it comes out as
+    // something else: the inside of a red sweet closed across the hole, of
+    // which a crescent shows, came back white, a green ball's with a black
+    // blot of the ground around it.
+    static constexpr double kSideSources = 0.25;
+
     struct Side {
         cv::Mat allowed;  // as find's result
         cv::Mat things;   // as find's
@@ -34,8 +42,8 @@ public:
     // 1..count, 0 elsewhere), drawn the lines. Each side reads its own stretch
     // of the rim, and a region that one side's rim meets and another's only
     // joins through a like neighbour is the first side's alone; a side whose
-    // own regions hold less than twice its area takes what the whole rim
-    // meets. Out: one entry per side (side k at k - 1); none when the image is
+    // own regions hold less than kSideSources times its area takes what the
+    // whole rim meets. Out: one entry per side (side k at k - 1); none when the image is
     // too small to segment or there are fewer than two sides.
     static std::vector<Side> bySide(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& sides, int count,
                                     const cv::Mat& drawn, float scale, float like, cv::Mat* labels = nullptr);

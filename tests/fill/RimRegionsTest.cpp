@@ -1,7 +1,10 @@
 // Which parts of the picture a fill may copy from: the regions that reach the
 // hole's rim and their like-coloured neighbours, never the hole itself, and
-// not a distinct thing elsewhere.
+// not a distinct thing elsewhere; the inside of a round thing closed across
+// the hole copies from what shows of it, however little.
 #include "engine/fill/RimRegions.h"
+
+#include "engine/fill/BuiltinFillModel.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -105,4 +108,36 @@ TEST(RimRegions, EachSideOfARoundOutlineCopiesFromItsOwnSide)
     EXPECT_EQ(cv::countNonZero(bySide[size_t(rest - 1)].allowed & red), 0) << "the rest copies the sweet";
     for (const RimRegions::Side& side : bySide)
         EXPECT_EQ(cv::countNonZero(side.allowed & hole), 0) << "the hole is never a source";
+}
+
+// A red sweet on a white table of which the hole leaves only a crescent: its
+// outline is closed across the hole, and its inside, though the crescent holds
+// far less than the inside's area, is pieced from the crescent, not filled
+// with the table as what the whole rim meets.
+TEST(RimRegions, ASweetOfWhichACrescentShowsComesBackInItsOwnColour)
+{
+    const cv::Point centre(120, 120);
+    const int radius = 32;
+    cv::Mat bgr(240, 240, CV_8UC3, cv::Scalar(240, 242, 244));
+    cv::circle(bgr, centre, radius, cv::Scalar(40, 30, 220), cv::FILLED, cv::LINE_AA);
+    cv::GaussianBlur(bgr, bgr, cv::Size(), 0.8);
+    cv::Mat grain(bgr.size(), CV_8UC3);
+    cv::RNG(9).fill(grain, cv::RNG::UNIFORM, cv::Scalar::all(0), cv::Scalar::all(8));
+    bgr += grain;
+    cv::Mat hole = cv::Mat::zeros(bgr.size(), CV_8UC1);
+    cv::circle(hole, cv::Point(centre.x, centre.y - 9), 30, cv::Scalar(255), cv::FILLED);
+
+    const cv::Mat out = BuiltinFillModel::complete(bgr, hole);
+    ASSERT_FALSE(out.empty());
+    cv::Mat inside = cv::Mat::zeros(bgr.size(), CV_8UC1);
+    cv::circle(inside, centre, radius - 4, cv::Scalar(255), cv::FILLED);
+    inside &= hole;
+    int red = 0;
+    for (int y = 0; y < out.rows; ++y)
+        for (int x = 0; x < out.cols; ++x)
+            if (inside.at<uchar>(y, x)) {
+                const cv::Vec3b p = out.at<cv::Vec3b>(y, x);
+                red += p[2] > 150 && p[1] < 110 && p[0] < 110;
+            }
+    EXPECT_GE(red, cv::countNonZero(inside) * 9 / 10) << "the sweet's inside is not red";
 }
