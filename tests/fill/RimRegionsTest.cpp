@@ -1,7 +1,7 @@
 // Which parts of the picture a fill may copy from: the regions that reach the
 // hole's rim and their like-coloured neighbours, never the hole itself, and
 // not a distinct thing elsewhere; the inside of a round thing closed across
-// the hole copies from what shows of it, however little.
+// the hole copies from what shows of it, though that is much less than it.
 #include "engine/fill/RimRegions.h"
 
 #include "engine/fill/BuiltinFillModel.h"
