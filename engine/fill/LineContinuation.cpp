@@ -86,8 +86,9 @@ constexpr double kMinBoundaryContrast = 30; // long and straight on both sides, 
 // pitch behind a player's legs): it may be fainter, as a boundary of two long
 // edges may (kMinBoundaryContrast, here in Lab), and is carried on whatever
 // the far side shows: the legs' own edges, or, where it reaches the hole
-// beside them, one of its own two sides.
-constexpr double kMinLongBehind = 3 * kMinBoundaryLength;
+// beside them, one of its own two sides. Not so one side of a thin outline
+// (a drawing's dark line), which is no boundary of two broad areas.
+constexpr double kMinLongBehind = 2 * kMinBoundaryLength;
 // A round outline (a ball, a coin, a sweet) that runs into the hole and out
 // again is closed along the circle its visible edge follows.
 constexpr int kArcReach[] = {30, 50};    // edge pixels this near the hole are fitted (nearer first) ...
@@ -946,6 +947,18 @@ bool behind(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& original, co
     if (!run.readable || run.diff > kMaxRunDiff)
         return false;
     if (longBoundary) {
+        // But not one side of a thin outline: a few pixels further out on one
+        // side, the other side's colour comes back (a dark line 5 px wide
+        // on a wall).
+        for (const int side : {1, -1}) {
+            cv::Vec3d out(0, 0, 0);
+            for (int d = kHalfWidth + 3; d <= kHalfWidth + 6; ++d)
+                out += sample(bgr, from + n * double(side * d));
+            out /= 4.0;
+            if (levelDiff(out, side == 1 ? one : other) > kMaxBehindSideChange
+                && levelDiff(out, side == 1 ? other : one) <= kMaxRunDiff)
+                return false;
+        }
         *fromOut = from;
         *toOut = c.exit;
         return true;

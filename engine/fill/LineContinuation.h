@@ -47,9 +47,9 @@
 // side; unlike in lightness, or in hue where both sides are broad areas), is
 // drawn up to that thing with its own cross-section; across a gap of less than
 // 40 pixels (a brush stroke along a boundary) it is not. A long boundary (the
-// top of a pitch behind a player's legs, straight for 120 pixels or more
+// top of a pitch behind a player's legs, straight for 80 pixels or more
 // outside the hole) is carried on so though it is fainter, whatever the far
-// side shows.
+// side shows, unless it is one side of a thin outline.
 // The band a few pixels either side of the line or curve is then painted by
 // blending the two ends' cross-sections (for a thin line on an even ground,
 // which may be fainter than an edge, only the line itself), and those pixels

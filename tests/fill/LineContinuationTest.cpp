@@ -218,8 +218,8 @@ TEST(LineContinuation, APitchsEdgeBrokenUpShortOfTheHoleIsCarriedAcross)
 TEST(LineContinuation, ALongPitchEdgeRunsOnBehindTheLegsAtTheFarSide)
 {
     constexpr int kTop = 140;
-    for (const int shown : {170, 60}) {
-        const bool carried = shown == 170;
+    for (const int shown : {100, 60}) {
+        const bool carried = shown == 100;
         SCOPED_TRACE(carried ? "long edge" : "short edge");
         const cv::Rect hole(190, 60, 110, 140);
         cv::Mat img(240, 360, CV_8UC3, cv::Scalar(60, 140, 70));
