@@ -43,8 +43,8 @@ public:
     // of the rim, and a region that one side's rim meets and another's only
     // joins through a like neighbour is the first side's alone; a side whose
     // own regions hold less than kSideSources times its area takes what the
-    // whole rim meets. Out: one entry per side (side k at k - 1); none when the image is
-    // too small to segment or there are fewer than two sides.
+    // whole rim meets. Out: one entry per side (side k at k - 1); none when
+    // the image is too small to segment or there are fewer than two sides.
     static std::vector<Side> bySide(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& sides, int count,
                                     const cv::Mat& drawn, float scale, float like, cv::Mat* labels = nullptr);
 };
