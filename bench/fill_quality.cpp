@@ -225,6 +225,7 @@ bool setOption(const std::string& assignment, FillOptions& o = g_options)
     else if (key == "reusePenalty") o.reusePenalty = float(v);
     else if (key == "gradientScreen") o.gradientScreen = float(v);
     else if (key == "gradientIterations") o.gradientIterations = int(v);
+    else if (key == "sliverContrast") o.sliverContrast = float(v);
     else return false;
     return true;
 }

@@ -96,6 +96,11 @@ struct FillOptions {
     // scraps of four or more regions are filled again the same way (see
     // LooseFragments::jumbled); 0 = never.
     float jumbleShare = 0.5f;
+    // The final copy keeps each pixel to a patch whose pixel there lies in the
+    // same region as its centre, where the two regions differ by more than
+    // this (Lab distance of their mean colours): no sliver of the thing beside
+    // a source comes along. 0 = off.
+    float sliverContrast = 40.f;
     // Where a round outline closed across the hole parts it into sides (the
     // round thing's and the rest), or an edge carried on behind something does
     // (a table's top), each side is filled on its own, from the regions its own

@@ -25,6 +25,8 @@ namespace {
 constexpr int R = FillLevel::kRadius;
 // Beyond this many sides the lines drawn are a texture's, not a few edges.
 constexpr int kMaxSides = 6;
+// A patch that keeps to its own region may cost this many times the cheapest.
+constexpr double kSliverCost = 2.0;
 
 // Halves a Lab image on a 2 x 2 grid: each coarse pixel is the mean of the
 // fine ones under it weighted by `weight` (CV_32F, 0..1), and weightOut their
@@ -130,6 +132,32 @@ void pinLines(FillLevel& level, const DrawnLines& lines)
                 dst[x][k] = cv::saturate_cast<uchar>(c[x] * float(src[x][k]) + (1.f - c[x]) * float(dst[x][k]));
         }
     }
+}
+
+// The mean Lab colour of each region's known pixels (labels from 0; a region
+// with none gets a colour far from every other).
+std::vector<cv::Vec3f> regionColours(const cv::Mat& labels, const cv::Mat& lab, const cv::Mat& hole)
+{
+    double most = 0;
+    cv::minMaxLoc(labels, nullptr, &most);
+    const size_t n = size_t(std::max(0.0, most)) + 1;
+    std::vector<cv::Vec3d> sum(n, cv::Vec3d(0, 0, 0));
+    std::vector<int> count(n, 0);
+    for (int y = 0; y < labels.rows; ++y) {
+        const int* l = labels.ptr<int>(y);
+        const uchar* h = hole.ptr<uchar>(y);
+        const cv::Vec3b* v = lab.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < labels.cols; ++x)
+            if (!h[x] && l[x] >= 0) {
+                sum[size_t(l[x])] += cv::Vec3d(v[x][0], v[x][1], v[x][2]);
+                ++count[size_t(l[x])];
+            }
+    }
+    std::vector<cv::Vec3f> out(n, cv::Vec3f(-1000.f, 0.f, 0.f));
+    for (size_t i = 0; i < n; ++i)
+        if (count[i])
+            out[i] = cv::Vec3f(sum[i] / double(count[i]));
+    return out;
 }
 
 std::uint64_t levelSeed(std::uint64_t seed, int level, int round)
@@ -356,6 +384,18 @@ cv::Mat PatchCompletion::complete(const cv::Mat& bgr, const cv::Mat& hole, const
                                        levelSeed(options.seed, 0, -4)))
                 refilled |= jumbled >= 0;
         }
+    }
+    // A patch that matches well may still carry, at its edge, a sliver of the
+    // thing beside its source (white from around a sweet set into the sweet,
+    // the suit's orange into the backdrop). Each pixel not filled again
+    // takes its value instead from the cheapest covering patch whose pixel
+    // there lies in the same region as its centre, where one costs at most
+    // twice the cheapest.
+    if (finalMode == PatchVoter::Mode::Best && options.sliverContrast > 0.f && !regions.empty()) {
+        const cv::Mat open = hole & (refilled == 0);
+        const PatchVoter::Regions kinds{regions, regionColours(regions, pyramid[0].lab, hole),
+                                        options.sliverContrast, kSliverCost};
+        PatchVoter::bestSources(*field, open, &kinds).copyTo(bestSources, open);
     }
     if (finalMode == PatchVoter::Mode::Best)
         PatchVoter::copySources(bestSources, bgr, out);

@@ -69,7 +69,7 @@ cv::Mat PatchVoter::vote(const PatchField& field, Mode mode, const cv::Mat& wher
     return voted;
 }
 
-cv::Mat PatchVoter::bestSources(const PatchField& field, const cv::Mat& where)
+cv::Mat PatchVoter::bestSources(const PatchField& field, const cv::Mat& where, const Regions* regions)
 {
     constexpr int R = FillLevel::kRadius;
     const auto& sources = field.sources();
@@ -82,16 +82,37 @@ cv::Mat PatchVoter::bestSources(const PatchField& field, const cv::Mat& where)
             for (int x = 0; x < where.cols; ++x) {
                 if (!wrow[x])
                     continue;
-                int bestCost = -1;
+                // The cheapest covering patch, and the cheapest whose pixel
+                // here lies in the same region as its centre.
+                int bestCost = -1, keptCost = -1;
+                cv::Vec2i best(-1, -1), kept(-1, -1);
                 for (int dy = -R; dy <= R; ++dy) {
                     for (int dx = -R; dx <= R; ++dx) {
                         const int t = field.indexAt(cv::Point(x - dx, y - dy));
-                        if (t < 0 || (bestCost >= 0 && costs[t] >= bestCost))
+                        if (t < 0)
                             continue;
-                        bestCost = costs[t];
-                        out[x] = cv::Vec2i(sources[t].x + dx, sources[t].y + dy);
+                        const cv::Vec2i s(sources[t].x + dx, sources[t].y + dy);
+                        if (bestCost < 0 || costs[t] < bestCost) {
+                            bestCost = costs[t];
+                            best = s;
+                        }
+                        if (!regions || (keptCost >= 0 && costs[t] >= keptCost))
+                            continue;
+                        if (dx || dy) {
+                            const int a = regions->labels.at<int>(s[1], s[0]);
+                            const int b = regions->labels.at<int>(sources[t]);
+                            if (a != b && a >= 0 && b >= 0
+                                && cv::norm(regions->colours[size_t(a)] - regions->colours[size_t(b)])
+                                       > regions->contrast)
+                                continue;
+                        }
+                        keptCost = costs[t];
+                        kept = s;
                     }
                 }
+                out[x] = regions && keptCost >= 0 && double(keptCost) <= regions->costRatio * double(bestCost)
+                             ? kept
+                             : best;
             }
         }
     });

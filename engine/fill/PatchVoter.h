@@ -9,6 +9,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <vector>
+
 class PatchVoter {
 public:
     enum class Mode { Uniform, Weighted, Best };
@@ -22,7 +24,17 @@ public:
     // For every non-zero pixel of `where`, the pixel its cheapest covering
     // patch copies (CV_32SC2; x < 0 where no target covers it): the map a Best
     // vote reads from.
-    static cv::Mat bestSources(const PatchField& field, const cv::Mat& where);
+    // Regions of like colour (see RimRegions) that the choice keeps to: a
+    // covering patch whose pixel lies in another region than its centre, one
+    // more than `contrast` away in Lab (mean colours), is taken only when no
+    // other costs at most `costRatio` times it.
+    struct Regions {
+        const cv::Mat& labels;                 // CV_32S, the level's size
+        std::vector<cv::Vec3f> colours;        // mean Lab per label
+        float contrast;
+        double costRatio;
+    };
+    static cv::Mat bestSources(const PatchField& field, const cv::Mat& where, const Regions* regions = nullptr);
     // Copies from `from` the pixel a source map names into `into` wherever it
     // names one; returns a CV_8UC1 map of those pixels.
     static cv::Mat copySources(const cv::Mat& sourceMap, const cv::Mat& from, cv::Mat& into);
