@@ -8,7 +8,8 @@
 // of its rim, then alternates PatchMatch search and voting at every level,
 // carrying the field up. At full size it fills again the pieces of something else left loose in
 // the fill (LooseFragments) and brings them to the level of the fill around
-// them, then ends with a seam correction, a correction of the broad colour
+// them, keeps every other pixel to a patch that brings no sliver of another
+// thing along (see PatchVoter::bestSources), then ends with a seam correction, a correction of the broad colour
 // layout towards a smooth interpolation of the rim (each region's own, where
 // its hue differs) where the patches matched poorly, and a rebuild from the
 // sources' gradients that spreads the steps left between patches.

@@ -21,19 +21,19 @@ public:
     // cost)). Returns a CV_8UC1 map of the pixels that received a vote.
     static cv::Mat vote(const PatchField& field, Mode mode, const cv::Mat& where, const cv::Mat& from, cv::Mat& into,
                         float sharpness = 1.f);
+    // Regions of like colour (see RimRegions) for bestSources to keep to.
+    struct Regions {
+        const cv::Mat& labels;           // CV_32S, the level's size
+        std::vector<cv::Vec3f> colours;  // mean Lab per label
+        float contrast;                  // regions this far apart (Lab) are different things
+        double costRatio;                // how much more a patch that keeps to its region may cost
+    };
     // For every non-zero pixel of `where`, the pixel its cheapest covering
     // patch copies (CV_32SC2; x < 0 where no target covers it): the map a Best
-    // vote reads from.
-    // Regions of like colour (see RimRegions) that the choice keeps to: a
-    // covering patch whose pixel lies in another region than its centre, one
-    // more than `contrast` away in Lab (mean colours), is taken only when no
-    // other costs at most `costRatio` times it.
-    struct Regions {
-        const cv::Mat& labels;                 // CV_32S, the level's size
-        std::vector<cv::Vec3f> colours;        // mean Lab per label
-        float contrast;
-        double costRatio;
-    };
+    // vote reads from. With regions, a patch whose pixel there lies in another
+    // thing than its centre (a sliver of what lay beside its source) gives way
+    // to the cheapest patch that keeps to its region, if that one costs at
+    // most costRatio times as much.
     static cv::Mat bestSources(const PatchField& field, const cv::Mat& where, const Regions* regions = nullptr);
     // Copies from `from` the pixel a source map names into `into` wherever it
     // names one; returns a CV_8UC1 map of those pixels.
