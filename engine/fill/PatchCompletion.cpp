@@ -361,7 +361,20 @@ cv::Mat PatchCompletion::complete(const cv::Mat& bgr, const cv::Mat& hole, const
     const PatchVoter::Mode finalMode = options.bestPatchFinal ? PatchVoter::Mode::Best : PatchVoter::Mode::Weighted;
     // Each pixel's best source: the final vote when it takes the best patch,
     // and the gradients of the rebuild below.
-    cv::Mat bestSources = PatchVoter::bestSources(*field, hole);
+    // A patch that matches well may still carry, at its edge, a sliver of the
+    // thing beside its source (white from around a sweet set into the sweet,
+    // the suit's orange into the backdrop). Each pixel not filled again below
+    // takes its value instead from the cheapest covering patch whose pixel
+    // there lies in the same region as its centre, where one costs at most
+    // twice the cheapest (`kept`). What is loose is judged on the plain choice.
+    cv::Mat bestSources, kept;
+    if (finalMode == PatchVoter::Mode::Best && options.sliverContrast > 0.f && !regions.empty()) {
+        const PatchVoter::Regions kinds{regions, regionColours(regions, pyramid[0].lab, hole), options.sliverContrast,
+                                        kSliverCost};
+        kept = PatchVoter::bestSources(*field, hole, &kinds, &bestSources);
+    } else {
+        bestSources = PatchVoter::bestSources(*field, hole);
+    }
     // Pieces of something else set down loose in the fill, and parts pieced
     // together from scraps of many things, are filled again from what lies
     // around them; a weighted vote has no single source to mend.
@@ -385,18 +398,8 @@ cv::Mat PatchCompletion::complete(const cv::Mat& bgr, const cv::Mat& hole, const
                 refilled |= jumbled >= 0;
         }
     }
-    // A patch that matches well may still carry, at its edge, a sliver of the
-    // thing beside its source (white from around a sweet set into the sweet,
-    // the suit's orange into the backdrop). Each pixel not filled again
-    // takes its value instead from the cheapest covering patch whose pixel
-    // there lies in the same region as its centre, where one costs at most
-    // twice the cheapest.
-    if (finalMode == PatchVoter::Mode::Best && options.sliverContrast > 0.f && !regions.empty()) {
-        const cv::Mat open = hole & (refilled == 0);
-        const PatchVoter::Regions kinds{regions, regionColours(regions, pyramid[0].lab, hole),
-                                        options.sliverContrast, kSliverCost};
-        PatchVoter::bestSources(*field, open, &kinds).copyTo(bestSources, open);
-    }
+    if (!kept.empty())
+        kept.copyTo(bestSources, hole & (refilled == 0));
     if (finalMode == PatchVoter::Mode::Best)
         PatchVoter::copySources(bestSources, bgr, out);
     else

@@ -69,16 +69,21 @@ cv::Mat PatchVoter::vote(const PatchField& field, Mode mode, const cv::Mat& wher
     return voted;
 }
 
-cv::Mat PatchVoter::bestSources(const PatchField& field, const cv::Mat& where, const Regions* regions)
+cv::Mat PatchVoter::bestSources(const PatchField& field, const cv::Mat& where, const Regions* regions, cv::Mat* plain)
 {
     constexpr int R = FillLevel::kRadius;
     const auto& sources = field.sources();
     const auto& costs = field.costs();
     cv::Mat map(where.size(), CV_32SC2, cv::Scalar(-1, -1));
+    if (plain)
+        plain->create(where.size(), CV_32SC2);
+    if (plain)
+        plain->setTo(cv::Scalar(-1, -1));
     cv::parallel_for_(cv::Range(0, where.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const uchar* wrow = where.ptr<uchar>(y);
             cv::Vec2i* out = map.ptr<cv::Vec2i>(y);
+            cv::Vec2i* outPlain = plain ? plain->ptr<cv::Vec2i>(y) : nullptr;
             for (int x = 0; x < where.cols; ++x) {
                 if (!wrow[x])
                     continue;
@@ -113,6 +118,8 @@ cv::Mat PatchVoter::bestSources(const PatchField& field, const cv::Mat& where, c
                 out[x] = regions && keptCost >= 0 && double(keptCost) <= regions->costRatio * double(bestCost)
                              ? kept
                              : best;
+                if (outPlain)
+                    outPlain[x] = best;
             }
         }
     });

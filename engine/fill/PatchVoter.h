@@ -33,8 +33,10 @@ public:
     // vote reads from. With regions, a patch whose pixel there lies in another
     // thing than its centre (a sliver of what lay beside its source) gives way
     // to the cheapest patch that keeps to its region, if that one costs at
-    // most costRatio times as much.
-    static cv::Mat bestSources(const PatchField& field, const cv::Mat& where, const Regions* regions = nullptr);
+    // most costRatio times as much; `plain`, if given, receives the choice
+    // without regions as well.
+    static cv::Mat bestSources(const PatchField& field, const cv::Mat& where, const Regions* regions = nullptr,
+                               cv::Mat* plain = nullptr);
     // Copies from `from` the pixel a source map names into `into` wherever it
     // names one; returns a CV_8UC1 map of those pixels.
     static cv::Mat copySources(const cv::Mat& sourceMap, const cv::Mat& from, cv::Mat& into);
