@@ -76,9 +76,7 @@ cv::Mat PatchVoter::bestSources(const PatchField& field, const cv::Mat& where, c
     const auto& costs = field.costs();
     cv::Mat map(where.size(), CV_32SC2, cv::Scalar(-1, -1));
     if (plain)
-        plain->create(where.size(), CV_32SC2);
-    if (plain)
-        plain->setTo(cv::Scalar(-1, -1));
+        *plain = cv::Mat(where.size(), CV_32SC2, cv::Scalar(-1, -1));
     cv::parallel_for_(cv::Range(0, where.rows), [&](const cv::Range& rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const uchar* wrow = where.ptr<uchar>(y);
