@@ -437,6 +437,12 @@ std::vector<Scene> scenes()
         {kOpenCvData, "aloeL.jpg",
          {{'l', {0, 492, 120, 528, 84}}, {'l', {120, 528, 250, 568, 84}}, {'l', {250, 568, 450, 600, 84}},
           {'l', {450, 600, 725, 630, 84}}}},
+        // A spoon lying against a cup and across a saucer's rim: the cup's
+        // white rim and the saucer's edge run on behind it, and the shadow
+        // at the cup's foot meets its bowl.
+        {kSkimageData, "coffee.png",
+         {{'p', {392, 58, 428, 66, 424, 150, 414, 240, 422, 300, 404, 338, 358, 344, 316, 322, 312, 280, 336, 242, 376,
+                 226, 390, 150}}}},
         // A cable across thick drawn outlines: each is crossed at a slant,
         // one near a corner.
         {kOpenCvData, "pic3.png", {{'l', {20, 270, 380, 30, 14}}}},
