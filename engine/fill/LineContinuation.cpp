@@ -101,6 +101,8 @@ constexpr size_t kArcMostEdges = 12;     // the longest bent edges only (fur has
 constexpr int kArcSupport = 10;          // the edge follows the circle this far outside both ends ...
 constexpr double kArcSupportShare = 0.7; // ... in this share of its length
 constexpr double kArcMaxHidden = 0.6;    // at most this share of the outline is hidden
+constexpr double kArcEndNear = 2 * kHalfWidth + kClear + 2; // an edge whose end lies this near a closed arc's ...
+constexpr double kArcEndCos = 0.866;    // ... and runs within 30 degrees of it is that arc's
 constexpr double kArcGap = 3;            // shorter stretches of it between two hidden ones count as hidden
 // Two bent edges that fit no circle together but one ellipse (a rim seen at a
 // slant, an outline drawn by hand) are closed along that ellipse, as long as
@@ -198,9 +200,10 @@ struct Section {
 };
 
 // Compares the cross-sections (kHalfWidth either side along the normals
-// nFrom and nTo) at from and to.
+// nFrom and nTo) at from and to: the difference over the offsets low..high
+// along the normals only, the contrast over the whole width.
 Section compare(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::Point2d to, cv::Point2d nFrom,
-                cv::Point2d nTo)
+                cv::Point2d nTo, int low = -kHalfWidth, int high = kHalfWidth)
 {
     Section s;
     s.to = to;
@@ -210,7 +213,8 @@ Section compare(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::P
         if (!inImage(bgr, p) || !inImage(bgr, q) || isHole(hole, p) || isHole(hole, q))
             return s;
         const cv::Vec3d sp = sample(bgr, p), sq = sample(bgr, q);
-        s.diff += cv::norm(sp - sq, cv::NORM_L1) / 3.0;
+        if (d >= low && d <= high)
+            s.diff += cv::norm(sp - sq, cv::NORM_L1) / 3.0;
         const double lp = (sp[0] + sp[1] + sp[2]) / 3, lq = (sq[0] + sq[1] + sq[2]) / 3;
         lowFrom = std::min(lowFrom, lp);
         highFrom = std::max(highFrom, lp);
@@ -218,7 +222,7 @@ Section compare(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::P
         highTo = std::max(highTo, lq);
     }
     s.readable = true;
-    s.diff /= 2 * kHalfWidth + 1;
+    s.diff /= high - low + 1;
     s.contrastFrom = highFrom - lowFrom;
     s.contrastTo = highTo - lowTo;
     return s;
@@ -325,13 +329,14 @@ bool sameLine(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::Poi
 // near one best within kAlign pixels, as a short segment's direction is a
 // little off and over a long crossing misses a thin line by a pixel or two.
 // The cross-section near `to` (moved up to `play` pixels along nTo) that
-// matches the one at `from` best; not readable when none can be read.
+// matches the one at `from` best (over the offsets low..high, see compare);
+// not readable when none can be read.
 Section closestSection(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::Point2d nFrom, cv::Point2d to,
-                       cv::Point2d nTo, int play)
+                       cv::Point2d nTo, int play, int low = -kHalfWidth, int high = kHalfWidth)
 {
     Section best;
     for (int shift = -play; shift <= play; ++shift) {
-        const Section sec = compare(bgr, hole, from, to + nTo * double(shift), nFrom, nTo);
+        const Section sec = compare(bgr, hole, from, to + nTo * double(shift), nFrom, nTo, low, high);
         if (sec.readable && (!best.readable || sec.diff < best.diff))
             best = sec;
     }
@@ -589,8 +594,8 @@ bool readCurveEnds(const cv::Mat& bgr, const cv::Mat& hole, const End& a, const 
 
 // Paints the band along the curve c: each hole pixel in it blends the
 // cross-sections at the curve's two ends by how far along it lies, and leaves
-// the hole.
-bool paintCurve(cv::Mat& bgr, cv::Mat& hole, const Curve& c)
+// the hole. low: where the band starts along the normal (0: on one side only).
+bool paintCurve(cv::Mat& bgr, cv::Mat& hole, const Curve& c, int low = -kHalfWidth)
 {
     const cv::Point2d from = c.at.front(), to = c.at.back(), uFrom = c.u.front(), uTo = c.u.back();
     const double total = c.run.back();
@@ -629,7 +634,7 @@ bool paintCurve(cv::Mat& bgr, cv::Mat& hole, const Curve& c)
         const cv::Point2d n(-c.u[i].y, c.u[i].x);
         const cv::Point2d v = cv::Point2d(q) - c.at[i];
         const double d = v.dot(n);
-        if (std::abs(d) > kHalfWidth || std::abs(v.dot(c.u[i])) > 1)
+        if (d < low || d > kHalfWidth || std::abs(v.dot(c.u[i])) > 1)
             continue;
         const double t = c.run[i] / total;
         const cv::Vec3d value = sample(bgr, from + nFrom * d) * (1 - t) + sample(bgr, to + nTo * d) * t;
@@ -1223,7 +1228,10 @@ std::vector<Circle> votedCircles(const cv::Mat& smooth, cv::Rect roi, const std:
 // circle their visible edge follows (fitted to each bent Canny edge near the
 // hole and to each two of them). The circle is taken only when its edge is
 // seen on both sides of the hidden arc and both ends part the same two colours.
-int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const cv::Mat& inner, int reachOut)
+// Each closed arc's two ends are added to arcEnds: where it leaves the known
+// picture, and its direction into the hole there.
+int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const cv::Mat& inner, int reachOut,
+                       std::vector<std::pair<cv::Point2d, cv::Point2d>>& arcEnds)
 {
     // Everything is read within reach of the hole: edges there, and the
     // outline followed a few pixels past the clear margin.
@@ -1388,10 +1396,24 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
                 continue;
             // Both ends part the same two colours, and the outline looks the
             // same a little further along it (read along the circle: over a
-            // tangent a sharp round edge drifts off by a pixel).
+            // tangent a sharp round edge drifts off by a pixel). The normals
+            // point inward. A round thing's own side may look alike at both
+            // ends where what lies beyond it does not (a cup's lip, the table
+            // beyond it where it runs into the hole, the cup's own red wall
+            // where it comes out): that side alone is drawn then, and the fill
+            // does the rest. A voted circle's ends must agree on both sides.
             auto normal = [&](int i) { return cv::Point2d(-u[size_t(i)].y, u[size_t(i)].x); };
-            const Section best = closestSection(bgr, hole, at[size_t(from)], normal(from), at[size_t(to)], normal(to),
-                                                kAlign);
+            Section best = closestSection(bgr, hole, at[size_t(from)], normal(from), at[size_t(to)], normal(to),
+                                          kAlign);
+            int low = -kHalfWidth;
+            if (!voted && best.readable && best.diff > kMaxProfileDiff) {
+                const Section own = closestSection(bgr, hole, at[size_t(from)], normal(from), at[size_t(to)],
+                                                   normal(to), kAlign, 0, kHalfWidth);
+                if (own.readable && own.diff <= kMaxProfileDiff) {
+                    best = own;
+                    low = 0;
+                }
+            }
             if (!best.readable || best.diff > kMaxProfileDiff
                 || std::min(best.contrastFrom, best.contrastTo) < kMinPairContrast)
                 continue;
@@ -1402,7 +1424,7 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
             // places; the closer of the three readings counts.
             auto looksAlike = [&](int end, int further) {
                 const Section closest = closestSection(bgr, hole, at[size_t(end)], normal(end), at[size_t(further)],
-                                                       normal(further), 1 + slack);
+                                                       normal(further), 1 + slack, low);
                 return closest.readable && closest.diff <= allowed;
             };
             // That check keeps a texture's grain that lines up with a circle by
@@ -1423,9 +1445,11 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
                 if (i == to)
                     break;
             }
-            if (paintCurve(bgr, hole, arc)) {
+            if (paintCurve(bgr, hole, arc, low)) {
                 ++drawn;
                 any = true;
+                arcEnds.emplace_back(arc.at.front(), arc.u.front());
+                arcEnds.emplace_back(arc.at.back(), -arc.u.back());
                 for (int i = from;; i = wrap(i + 1)) {
                     hidden[size_t(i)] = !outside[size_t(i)] && isHole(hole, at[size_t(i)]);
                     if (i == to)
@@ -1595,10 +1619,20 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole, cv::Mat* parting)
     // circle (a cup's rim seen at a slant) fits one less well; further out,
     // the rest of a round thing whose outline shows little near the hole.
     const cv::Mat open = hole.clone();
+    std::vector<std::pair<cv::Point2d, cv::Point2d>> arcEnds;
     for (const int reachOut : kArcReach)
-        drawn += closeRoundOutlines(bgr, hole, plain, inner, reachOut);
+        drawn += closeRoundOutlines(bgr, hole, plain, inner, reachOut, arcEnds);
     if (parting)
         *parting = open & ~hole;
+    // An edge that enters the hole where a round outline was closed, along
+    // it, runs on along that outline, not straight on as well (the lower edge
+    // of a cup's lip ran on past the lip's end as a white streak). Another
+    // edge that meets the outline there (a grid line beside a digit) is still
+    // carried on.
+    for (size_t i = 0; i < ends.size(); ++i)
+        for (const auto& [at, into] : arcEnds)
+            used[i] = used[i]
+                   || (cv::norm(ends[i].at - at) <= kArcEndNear && ends[i].u.dot(into) >= kArcEndCos);
     Corner corner;
     drawn += joinBestFirst(
         used,

@@ -34,7 +34,11 @@
 // closed along that circle (before corners: the two tangents where it enters
 // would meet in a point); one whose edges either side fit no circle but one
 // ellipse (a rim seen at a slant, an outline drawn by hand) along that
-// ellipse. The circles come from the bent edges near the hole
+// ellipse. Where only the round thing's own side looks alike at both ends (a
+// cup's lip, with the table beyond it at one end and the cup's own wall at
+// the other), only that side of the outline is drawn, and an edge entering
+// the hole there is not carried on straight as well. The circles come from
+// the bent edges near the hole
 // and, where those fit none (a worn coin's rim that runs into the relief
 // inside it), from the circles the gradient votes for, taken only when all
 // round what shows of them one side is lighter than the other (such an outline

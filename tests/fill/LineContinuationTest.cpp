@@ -4,7 +4,8 @@
 // where it runs, and a long one broken up short of the hole on both sides, or
 // hidden at the far side by legs standing there, though it is faint; a
 // round thing's outline is closed along its circle, a worn coin's too, an
-// oval ring's along its ellipse; a curve joins only ends of one colour.
+// oval ring's along its ellipse, a cup's lip though what lies beyond it
+// changes; a curve joins only ends of one colour.
 #include "engine/fill/LineContinuation.h"
 
 #include "engine/fill/BuiltinFillModel.h"
@@ -644,4 +645,66 @@ TEST(LineContinuation, AnOvalRingCutByAStrokeIsClosedAlongItsEllipse)
     ASSERT_GT(white, 1000);
     EXPECT_LE(ringPale, ring / 50) << "the ring is broken where the stroke crossed it";
     EXPECT_LE(whiteInked, white / 200) << "the ring's colour runs off it (horns)";
+}
+
+// A cup seen from above at a slant, a spoon against its side removed: the
+// lip's outline runs into the hole and out again, with the table beyond it
+// where it comes in and the cup's own red wall where it comes out. The lip
+// is drawn across all the same, its own side only: white inside the outline,
+// and what lies beyond left to the fill.
+TEST(LineContinuation, ACupsLipIsClosedThoughWhatLiesBeyondItChanges)
+{
+    const cv::Point centre(150, 110);
+    constexpr int kA = 90, kB = 60;
+    const cv::Scalar table(15, 15, 20), wall(60, 60, 200), lip(238, 240, 244), coffee(60, 110, 170);
+    cv::Mat img(260, 320, CV_8UC3, table);
+    img(cv::Rect(centre.x - kA, centre.y, 2 * kA, img.rows - centre.y)).setTo(wall);
+    cv::ellipse(img, centre, cv::Size(kA, kB), 0, 0, 360, lip, cv::FILLED, cv::LINE_AA);
+    cv::ellipse(img, centre + cv::Point(-14, 12), cv::Size(kA - 40, kB - 26), 0, 0, 360, coffee, cv::FILLED,
+                cv::LINE_AA);
+    cv::GaussianBlur(img, img, cv::Size(), 0.8);
+    addGrain(img, 5, 2);
+    cv::Mat hole(img.size(), CV_8UC1, cv::Scalar(0));
+    hole(cv::Rect(centre.x + kA - 30, 40, 42, 140)).setTo(255);
+    const cv::Mat given = hole.clone();
+
+    cv::Mat out = img.clone(), parting;
+    out.setTo(cv::Scalar(255, 0, 255), hole);  // nothing is read from inside the hole
+    ASSERT_GE(LineContinuation::apply(out, hole, &parting), 1);
+    // How far a pixel lies outside the lip's outline (negative: inside), to
+    // first order, which is close enough near it. The outline is fitted to
+    // what shows of it, so it may run a pixel or two off the true one.
+    auto beyond = [&](int x, int y) {
+        const double dx = x - centre.x, dy = y - centre.y;
+        const double f = dx * dx / (kA * kA) + dy * dy / (kB * kB) - 1;
+        return f / (2 * std::hypot(dx / (kA * kA), dy / (kB * kB)));
+    };
+    int drawn = 0, drawnOff = 0, drawnDark = 0, outside = 0, outsideDrawn = 0, hiddenArc = 0, hiddenArcDrawn = 0;
+    for (int y = 0; y < img.rows; ++y)
+        for (int x = 0; x < img.cols; ++x) {
+            if (!given.at<uchar>(y, x))
+                continue;
+            const bool isDrawn = !hole.at<uchar>(y, x);
+            const double d = beyond(x, y);
+            if (isDrawn) {
+                ++drawn;
+                drawnOff += d < -7 || d > 2;
+                const cv::Vec3b v = out.at<cv::Vec3b>(y, x);
+                drawnDark += d < -2.5 && (v[0] < 180 || v[1] < 180 || v[2] < 180);
+            }
+            if (d > 3) {
+                ++outside;
+                outsideDrawn += isDrawn;
+            }
+            if (d > -3 && d < -1.5) {
+                ++hiddenArc;
+                hiddenArcDrawn += isDrawn;
+            }
+        }
+    ASSERT_GT(hiddenArc, 100);
+    EXPECT_GE(hiddenArcDrawn, hiddenArc * 9 / 10) << "the lip is not closed across the hole";
+    EXPECT_LE(drawnOff, drawn / 50) << "what is drawn strays from the lip's outline";
+    EXPECT_EQ(drawnDark, 0) << "the lip is not drawn in its own white";
+    EXPECT_EQ(outsideDrawn, 0) << "the table or the wall beyond the lip is drawn too";
+    EXPECT_GT(cv::countNonZero(parting), 0);
 }
