@@ -94,6 +94,9 @@ constexpr double kMinLongBehind = 2 * kMinBoundaryLength;
 constexpr int kArcReach[] = {30, 50};    // edge pixels this near the hole are fitted (nearer first) ...
 constexpr int kArcMinPoints = 20;        // ... at least this many in one connected edge ...
 constexpr double kArcMinSag = 2;         // ... which bends this far off a straight line ...
+constexpr double kArcGentleSag = 1.5;    // ... or, partnering such an edge, this far (a cup's lip near the
+                                         // flat end of its ellipse) ...
+constexpr size_t kArcMostGentle = 4;     // ... the longest few of those
 constexpr double kArcMaxRms = 0.8;       // ... and lies this close to its circle (RMS, pixels)
 constexpr double kArcInlier = 3.0;       // other edge pixels this near the circle are fitted with it
 constexpr double kArcSmooth = 1.5;       // blur (sigma) before its edges are found
@@ -1272,7 +1275,7 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
     // Edges that reach the hole and bend; each alone, and each two together
     // (the outline's two sides, where the part between them lies beyond the
     // ring), the pairs first.
-    std::vector<const std::vector<cv::Point>*> bent;
+    std::vector<const std::vector<cv::Point>*> bent, gentle;
     for (const auto& chain : chains) {
         if (int(chain.size()) < kArcMinPoints)
             break;
@@ -1288,12 +1291,18 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
             sag = std::max(sag, std::abs((double(p.x) - line[2]) * line[1] - (double(p.y) - line[3]) * line[0]));
         if (sag >= kArcMinSag && bent.size() < kArcMostEdges)
             bent.push_back(&chain);
+        else if (sag >= kArcGentleSag && sag < kArcMinSag && gentle.size() < kArcMostGentle)
+            gentle.push_back(&chain);
     }
+    // A gently bent edge joins a bent one only: alone it says too little of
+    // a circle, and taken alone such edges broke sweets' outlines.
+    const size_t bentCount = bent.size();
+    bent.insert(bent.end(), gentle.begin(), gentle.end());
     std::vector<std::pair<size_t, size_t>> candidates;  // indices into bent; a single one twice
-    for (size_t i = 0; i < bent.size(); ++i)
+    for (size_t i = 0; i < bentCount; ++i)
         for (size_t j = i + 1; j < bent.size(); ++j)
             candidates.emplace_back(i, j);
-    for (size_t i = 0; i < bent.size(); ++i)
+    for (size_t i = 0; i < bentCount; ++i)
         candidates.emplace_back(i, i);
     std::vector<bool> closed(bent.size(), false);  // edges of an outline already closed
     std::vector<Circle> closedCircles;

@@ -38,9 +38,9 @@
 // cup's lip, with the table beyond it at one end and the cup's own wall at
 // the other), only that side of the outline is drawn, and an edge entering
 // the hole there is not carried on straight as well. The circles come from
-// the bent edges near the hole
-// and, where those fit none (a worn coin's rim that runs into the relief
-// inside it), from the circles the gradient votes for, taken only when all
+// the bent edges near the hole (of two taken together, one may bend only
+// gently) and, where those fit none (a worn coin's rim that runs into the
+// relief inside it), from the circles the gradient votes for, taken only when all
 // round what shows of them one side is lighter than the other (such an outline
 // need not look the same along its length near the hole: a worn coin's relief
 // may reach its rim there). Then two strong edges whose lines meet inside the

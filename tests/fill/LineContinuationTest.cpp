@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -651,7 +653,8 @@ TEST(LineContinuation, AnOvalRingCutByAStrokeIsClosedAlongItsEllipse)
 // lip's outline runs into the hole and out again, with the table beyond it
 // where it comes in and the cup's own red wall where it comes out. The lip
 // is drawn across all the same, its own side only: white inside the outline,
-// and what lies beyond left to the fill.
+// and what lies beyond left to the fill. Where the spoon lies aslant, the lip
+// shows near the hole's top as a nearly straight piece.
 TEST(LineContinuation, ACupsLipIsClosedThoughWhatLiesBeyondItChanges)
 {
     const cv::Point centre(150, 110);
@@ -664,47 +667,68 @@ TEST(LineContinuation, ACupsLipIsClosedThoughWhatLiesBeyondItChanges)
                 cv::LINE_AA);
     cv::GaussianBlur(img, img, cv::Size(), 0.8);
     addGrain(img, 5, 2);
-    cv::Mat hole(img.size(), CV_8UC1, cv::Scalar(0));
-    hole(cv::Rect(centre.x + kA - 30, 40, 42, 140)).setTo(255);
-    const cv::Mat given = hole.clone();
-
-    cv::Mat out = img.clone(), parting;
-    out.setTo(cv::Scalar(255, 0, 255), hole);  // nothing is read from inside the hole
-    ASSERT_GE(LineContinuation::apply(out, hole, &parting), 1);
     // How far a pixel lies outside the lip's outline (negative: inside), to
-    // first order, which is close enough near it. The outline is fitted to
-    // what shows of it, so it may run a pixel or two off the true one.
+    // first order, which is close enough near it.
     auto beyond = [&](int x, int y) {
         const double dx = x - centre.x, dy = y - centre.y;
         const double f = dx * dx / (kA * kA) + dy * dy / (kB * kB) - 1;
         return f / (2 * std::hypot(dx / (kA * kA), dy / (kB * kB)));
     };
-    int drawn = 0, drawnOff = 0, drawnDark = 0, outside = 0, outsideDrawn = 0, hiddenArc = 0, hiddenArcDrawn = 0;
-    for (int y = 0; y < img.rows; ++y)
-        for (int x = 0; x < img.cols; ++x) {
-            if (!given.at<uchar>(y, x))
-                continue;
-            const bool isDrawn = !hole.at<uchar>(y, x);
-            const double d = beyond(x, y);
-            if (isDrawn) {
-                ++drawn;
-                drawnOff += d < -7 || d > 2;
-                const cv::Vec3b v = out.at<cv::Vec3b>(y, x);
-                drawnDark += d < -2.5 && (v[0] < 180 || v[1] < 180 || v[2] < 180);
+    const int right = centre.x + kA;
+    const struct {
+        const char* name;
+        std::vector<cv::Point> hole;
+        double play;  // how far the outline fitted to what shows may run inside the true one
+    } cases[] = {
+        {"upright", {{right - 30, 40}, {right + 12, 40}, {right + 12, 180}, {right - 30, 180}}, 1},
+        {"aslant", {{right - 66, 40}, {right - 10, 40}, {right + 14, 180}, {right - 15, 180}}, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cv::Mat hole(img.size(), CV_8UC1, cv::Scalar(0));
+        cv::fillPoly(hole, std::vector<std::vector<cv::Point>>{c.hole}, cv::Scalar(255));
+        const cv::Mat given = hole.clone();
+        cv::Mat out = img.clone(), parting;
+        out.setTo(cv::Scalar(255, 0, 255), hole);  // nothing is read from inside the hole
+        EXPECT_GE(LineContinuation::apply(out, hole, &parting), 1);
+        // The hole left open falls apart into the lip's side and the side
+        // beyond it, which the fill then takes each from its own side.
+        cv::Mat open;
+        cv::connectedComponents(hole, open, 8, CV_32S);
+        std::set<int> beyondLabels;
+        int drawn = 0, drawnOff = 0, drawnDark = 0, outside = 0, outsideDrawn = 0;
+        for (int y = 0; y < img.rows; ++y)
+            for (int x = 0; x < img.cols; ++x) {
+                if (!given.at<uchar>(y, x))
+                    continue;
+                const bool isDrawn = !hole.at<uchar>(y, x);
+                const double d = beyond(x, y);
+                if (isDrawn) {
+                    ++drawn;
+                    drawnOff += d < -6 - c.play || d > 2;
+                    const cv::Vec3b v = out.at<cv::Vec3b>(y, x);
+                    drawnDark += d < -1.5 - c.play && (v[0] < 180 || v[1] < 180 || v[2] < 180);
+                }
+                if (d > 3) {
+                    ++outside;
+                    outsideDrawn += isDrawn;
+                    if (!isDrawn)
+                        beyondLabels.insert(open.at<int>(y, x));
+                }
             }
-            if (d > 3) {
-                ++outside;
-                outsideDrawn += isDrawn;
-            }
-            if (d > -3 && d < -1.5) {
-                ++hiddenArc;
-                hiddenArcDrawn += isDrawn;
-            }
-        }
-    ASSERT_GT(hiddenArc, 100);
-    EXPECT_GE(hiddenArcDrawn, hiddenArc * 9 / 10) << "the lip is not closed across the hole";
-    EXPECT_LE(drawnOff, drawn / 50) << "what is drawn strays from the lip's outline";
-    EXPECT_EQ(drawnDark, 0) << "the lip is not drawn in its own white";
-    EXPECT_EQ(outsideDrawn, 0) << "the table or the wall beyond the lip is drawn too";
-    EXPECT_GT(cv::countNonZero(parting), 0);
+        int inside = 0, insideOpenToBeyond = 0;
+        for (int y = 0; y < img.rows; ++y)
+            for (int x = 0; x < img.cols; ++x)
+                if (hole.at<uchar>(y, x) && beyond(x, y) < -6 - c.play) {
+                    ++inside;
+                    insideOpenToBeyond += beyondLabels.count(open.at<int>(y, x)) > 0;
+                }
+        ASSERT_GT(inside, 100);
+        ASSERT_GT(outside, 1000);
+        EXPECT_EQ(insideOpenToBeyond, 0) << "the lip is not closed across the hole";
+        EXPECT_LE(drawnOff, drawn / 50) << "what is drawn strays from the lip's outline";
+        EXPECT_EQ(drawnDark, 0) << "the lip is not drawn in its own white";
+        EXPECT_EQ(outsideDrawn, 0) << "the table or the wall beyond the lip is drawn too";
+        EXPECT_GT(cv::countNonZero(parting), 0);
+    }
 }
