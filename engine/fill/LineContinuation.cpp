@@ -595,10 +595,81 @@ bool readCurveEnds(const cv::Mat& bgr, const cv::Mat& hole, const End& a, const 
         && sidesAlike(bgr, *fromOut, cv::Point2d(-uFrom.y, uFrom.x), *toOut, cv::Point2d(-uTo.y, uTo.x));
 }
 
+// One side of a curved edge from a's end to b's end, read as readCurveEnds
+// reads both: the side that looks alike at both ends where the other does
+// not (a saucer's red, with the table beyond its rim at one end and a shadow
+// at the other). low..high: that side's offsets along the normal.
+bool readCurveSide(const cv::Mat& bgr, const cv::Mat& hole, const End& a, const End& b, cv::Point2d* fromOut,
+                   cv::Point2d* toOut, double* diffOut, int* lowOut, int* highOut)
+{
+    cv::Point2d from, to;
+    const cv::Point2d uFrom = a.u, uTo = -b.u;
+    if (!clearSection(bgr, hole, a.at, -uFrom, &from, 0) || !clearSection(bgr, hole, b.at, uTo, &to, 0))
+        return false;
+    const cv::Point2d nFrom(-uFrom.y, uFrom.x), nTo(-uTo.y, uTo.x);
+    bool found = false;
+    for (const int sign : {-1, 1}) {
+        const int low = sign < 0 ? -kHalfWidth : 0, high = sign < 0 ? 0 : kHalfWidth;
+        // The far cross-section is moved along its normal to match this side
+        // best while the edge stays in it: moved further, the side alone
+        // matches anywhere inside the thing.
+        Section best;
+        for (int shift = -kAlign; shift <= kAlign; ++shift) {
+            const Section sec = compare(bgr, hole, from, to + nTo * double(shift), nFrom, nTo, low, high);
+            if (sec.readable && std::min(sec.contrastFrom, sec.contrastTo) >= kMinPairContrast
+                && (!best.readable || sec.diff < best.diff))
+                best = sec;
+        }
+        if (!best.readable || best.diff > kMaxProfileDiff || (found && best.diff >= *diffOut))
+            continue;
+        const double allowed = std::clamp(kPairRunShare * std::min(best.contrastFrom, best.contrastTo), kMaxRunDiff,
+                                          kMaxPairRunDiff);
+        const Section nearRun = compare(bgr, hole, from, from - uFrom * double(kRunCheck), nFrom, nFrom, low, high);
+        const Section farRun = compare(bgr, hole, best.to, best.to + uTo * double(kRunCheck), nTo, nTo, low, high);
+        if (!nearRun.readable || !farRun.readable || nearRun.diff > allowed || farRun.diff > allowed)
+            continue;
+        // The side is one colour at both ends, and a broad thing's, alike
+        // further in too: a thin stripe's one side (the white band between a
+        // logo's two colours) is alike anywhere along it. Further in is read
+        // a little back along the edge, where the hole is further off.
+        cv::Vec3d sumFrom(0, 0, 0), sumTo(0, 0, 0), farFrom(0, 0, 0), farTo(0, 0, 0);
+        for (int d = 1; d <= kHalfWidth; ++d) {
+            sumFrom += sample(bgr, from + nFrom * double(sign * d));
+            sumTo += sample(bgr, best.to + nTo * double(sign * d));
+        }
+        if (labDistance(sumFrom / kHalfWidth, sumTo / kHalfWidth) > kMaxSideLab)
+            continue;
+        const cv::Point2d backFrom = from - uFrom * double(kRunCheck), backTo = best.to + uTo * double(kRunCheck);
+        int farFromCount = 0, farToCount = 0;
+        for (int d = kHalfWidth + 1; d <= 3 * kHalfWidth; ++d) {
+            const cv::Point2d p = backFrom + nFrom * double(sign * d), q = backTo + nTo * double(sign * d);
+            if (inImage(bgr, p) && !isHole(hole, p)) {
+                farFrom += sample(bgr, p);
+                ++farFromCount;
+            }
+            if (inImage(bgr, q) && !isHole(hole, q)) {
+                farTo += sample(bgr, q);
+                ++farToCount;
+            }
+        }
+        if (farFromCount < kHalfWidth || farToCount < kHalfWidth
+            || labDistance(farFrom / farFromCount, farTo / farToCount) > kMaxSideLab)
+            continue;
+        found = true;
+        *fromOut = from;
+        *toOut = best.to;
+        *diffOut = best.diff;
+        *lowOut = low;
+        *highOut = high;
+    }
+    return found;
+}
+
 // Paints the band along the curve c: each hole pixel in it blends the
 // cross-sections at the curve's two ends by how far along it lies, and leaves
-// the hole. low: where the band starts along the normal (0: on one side only).
-bool paintCurve(cv::Mat& bgr, cv::Mat& hole, const Curve& c, int low = -kHalfWidth)
+// the hole. low..high: the band's offsets along the normal (one of them 0:
+// on one side only).
+bool paintCurve(cv::Mat& bgr, cv::Mat& hole, const Curve& c, int low = -kHalfWidth, int high = kHalfWidth)
 {
     const cv::Point2d from = c.at.front(), to = c.at.back(), uFrom = c.u.front(), uTo = c.u.back();
     const double total = c.run.back();
@@ -637,7 +708,7 @@ bool paintCurve(cv::Mat& bgr, cv::Mat& hole, const Curve& c, int low = -kHalfWid
         const cv::Point2d n(-c.u[i].y, c.u[i].x);
         const cv::Point2d v = cv::Point2d(q) - c.at[i];
         const double d = v.dot(n);
-        if (d < low || d > kHalfWidth || std::abs(v.dot(c.u[i])) > 1)
+        if (d < low || d > high || std::abs(v.dot(c.u[i])) > 1)
             continue;
         const double t = c.run[i] / total;
         const cv::Vec3d value = sample(bgr, from + nFrom * d) * (1 - t) + sample(bgr, to + nTo * d) * t;
@@ -1612,16 +1683,23 @@ int LineContinuation::apply(cv::Mat& bgr, cv::Mat& hole, cv::Mat* parting)
             },
             [&] { return paint(bgr, hole, from, to, false, true); });
     }
+    // A curve whose one side only looks alike at both ends is drawn on that
+    // side (see readCurveSide).
     cv::Point2d uFrom, uTo;
+    int curveLow = -kHalfWidth, curveHigh = kHalfWidth;
     drawn += joinBestFirst(
         used,
         [&](int i, int j, double* diff) {
             uFrom = ends[i].u;
             uTo = -ends[j].u;
-            return !ends[i].traced && !ends[j].traced && curvePair(hole, ends[i], ends[j])
-                && readCurveEnds(bgr, hole, ends[i], ends[j], &from, &to, diff);
+            curveLow = -kHalfWidth;
+            curveHigh = kHalfWidth;
+            if (ends[i].traced || ends[j].traced || !curvePair(hole, ends[i], ends[j]))
+                return false;
+            return readCurveEnds(bgr, hole, ends[i], ends[j], &from, &to, diff)
+                || readCurveSide(bgr, hole, ends[i], ends[j], &from, &to, diff, &curveLow, &curveHigh);
         },
-        [&] { return paintCurve(bgr, hole, cubic(from, uFrom, to, uTo)); });
+        [&] { return paintCurve(bgr, hole, cubic(from, uFrom, to, uTo), curveLow, curveHigh); });
     // Round outlines before corners: the two tangents where a round thing's
     // edge enters the hole would otherwise meet in a point.
     // Edges near the hole first: further out, an outline that is not quite a

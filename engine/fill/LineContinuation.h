@@ -29,7 +29,9 @@
 // their ends, as two tangents of one circle do, are joined by a smooth curve (a
 // cup's rim, the outline of a round thing), when each side of the edge shows
 // one colour at both ends (in hue too: two drawn outlines, green and orange,
-// are two things). Then a round outline (a sweet, a
+// are two things); where only one side does, and it is a broad thing's, not
+// a thin stripe's (a saucer's rim, the table beyond it at one end and a
+// shadow at the other), that side alone is drawn. Then a round outline (a sweet, a
 // ball, a coin) whose edge runs into the hole and out again along one circle is
 // closed along that circle (before corners: the two tangents where it enters
 // would meet in a point); one whose edges either side fit no circle but one

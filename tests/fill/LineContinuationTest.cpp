@@ -5,7 +5,8 @@
 // hidden at the far side by legs standing there, though it is faint; a
 // round thing's outline is closed along its circle, a worn coin's too, an
 // oval ring's along its ellipse, a cup's lip though what lies beyond it
-// changes; a curve joins only ends of one colour.
+// changes; a curve joins only ends of one colour, or carries a saucer's rim
+// on its own side where what lies beyond it changes.
 #include "engine/fill/LineContinuation.h"
 
 #include "engine/fill/BuiltinFillModel.h"
@@ -731,4 +732,54 @@ TEST(LineContinuation, ACupsLipIsClosedThoughWhatLiesBeyondItChanges)
         EXPECT_EQ(outsideDrawn, 0) << "the table or the wall beyond the lip is drawn too";
         EXPECT_GT(cv::countNonZero(parting), 0);
     }
+}
+
+// A saucer's rim, too wide a circle to look bent near the hole, crosses a
+// rectangle drawn over it; beyond the rim lies a light table at one end and
+// a dark shadow at the other. The rim is carried across all the same, its
+// red side only: the hole parts into the saucer and what lies beyond it.
+TEST(LineContinuation, ASaucersRimIsCarriedAcrossThoughWhatLiesBeyondItChanges)
+{
+    const cv::Point centre(160, 420);
+    constexpr int kRadius = 300;
+    const cv::Scalar table(200, 225, 245), shadow(5, 5, 8), saucer(60, 70, 230);
+    cv::Mat img(240, 320, CV_8UC3, table);
+    img.colRange(160, 320).setTo(shadow);
+    cv::circle(img, centre, kRadius, saucer, cv::FILLED, cv::LINE_AA);
+    cv::GaussianBlur(img, img, cv::Size(), 0.8);
+    addGrain(img, 7, 2);
+    cv::Mat hole(img.size(), CV_8UC1, cv::Scalar(0));
+    hole(cv::Rect(100, 90, 120, 60)).setTo(255);
+    const cv::Mat given = hole.clone();
+
+    cv::Mat out = img.clone(), parting;
+    out.setTo(cv::Scalar(255, 0, 255), hole);  // nothing is read from inside the hole
+    EXPECT_GE(LineContinuation::apply(out, hole, &parting), 1);
+    auto beyond = [&](int x, int y) { return std::hypot(x - centre.x, y - centre.y) - kRadius; };
+    cv::Mat open;
+    cv::connectedComponents(hole, open, 8, CV_32S);
+    std::set<int> beyondLabels;
+    for (int y = 0; y < img.rows; ++y)
+        for (int x = 0; x < img.cols; ++x)
+            if (hole.at<uchar>(y, x) && beyond(x, y) > 6)
+                beyondLabels.insert(open.at<int>(y, x));
+    int saucerSide = 0, saucerOpenToBeyond = 0, drawnRim = 0, drawnRimRed = 0;
+    for (int y = 0; y < img.rows; ++y)
+        for (int x = 0; x < img.cols; ++x) {
+            if (!given.at<uchar>(y, x))
+                continue;
+            const double d = beyond(x, y);
+            if (hole.at<uchar>(y, x) && d < -6) {
+                ++saucerSide;
+                saucerOpenToBeyond += beyondLabels.count(open.at<int>(y, x)) > 0;
+            }
+            if (!hole.at<uchar>(y, x) && std::abs(d) <= 6) {
+                ++drawnRim;
+                const cv::Vec3b v = out.at<cv::Vec3b>(y, x);
+                drawnRimRed += d < -2 && v[2] > 150 && v[1] < 80;
+            }
+        }
+    ASSERT_GT(saucerSide, 500);
+    EXPECT_EQ(saucerOpenToBeyond, 0) << "the rim is not carried across the hole";
+    EXPECT_GT(drawnRimRed, drawnRim / 3) << "the rim is not drawn in the saucer's red";
 }
