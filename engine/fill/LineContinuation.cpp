@@ -231,6 +231,14 @@ Section compare(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::P
     return s;
 }
 
+// How much a strong pair's cross-section may change along its length near
+// each end: a share of its contrast (a tapering shadow under a ledge), within
+// bounds.
+double pairRunAllowed(const Section& s)
+{
+    return std::clamp(kPairRunShare * std::min(s.contrastFrom, s.contrastTo), kMaxRunDiff, kMaxPairRunDiff);
+}
+
 // Whether the cross-section at `at` (across n) shows a thin line on an even
 // ground: read a little wider than a band, as a line found along one of its
 // two edges lies off the section's middle; its two ends alike, the line
@@ -311,9 +319,7 @@ bool sameLine(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::Poi
     // up too, change by as much as they stand out.
     if (paired && std::min(best.contrastFrom, best.contrastTo) < kMinPairContrast)
         return false;
-    const double allowed = paired ? std::clamp(kPairRunShare * std::min(best.contrastFrom, best.contrastTo),
-                                               kMaxRunDiff, kMaxPairRunDiff)
-                                  : kMaxRunDiff;
+    const double allowed = paired ? pairRunAllowed(best) : kMaxRunDiff;
     // A faint edge whose far end differs by half of what it spans is a
     // texture's grain that lines up by chance across a stroke (the arcs of a
     // printed cloth); painted, it shows as a straight streak through the fill.
@@ -332,15 +338,18 @@ bool sameLine(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::Poi
 // near one best within kAlign pixels, as a short segment's direction is a
 // little off and over a long crossing misses a thin line by a pixel or two.
 // The cross-section near `to` (moved up to `play` pixels along nTo) that
-// matches the one at `from` best (over the offsets low..high, see compare);
-// not readable when none can be read.
+// matches the one at `from` best (over the offsets low..high, see compare),
+// among those where both ends span at least minContrast; not readable when
+// none can be read.
 Section closestSection(const cv::Mat& bgr, const cv::Mat& hole, cv::Point2d from, cv::Point2d nFrom, cv::Point2d to,
-                       cv::Point2d nTo, int play, int low = -kHalfWidth, int high = kHalfWidth)
+                       cv::Point2d nTo, int play, int low = -kHalfWidth, int high = kHalfWidth,
+                       double minContrast = 0)
 {
     Section best;
     for (int shift = -play; shift <= play; ++shift) {
         const Section sec = compare(bgr, hole, from, to + nTo * double(shift), nFrom, nTo, low, high);
-        if (sec.readable && (!best.readable || sec.diff < best.diff))
+        if (sec.readable && std::min(sec.contrastFrom, sec.contrastTo) >= minContrast
+            && (!best.readable || sec.diff < best.diff))
             best = sec;
     }
     return best;
@@ -537,21 +546,23 @@ double labDistance(const cv::Vec3d& a, const cv::Vec3d& b)
 // (across nTo), within kMaxSideLab in Lab. The cross-sections' mean level
 // difference is nearly blind to hue: the outlines of two different things (a
 // green square's and an orange triangle's, each on white) passed for one.
+// sign: the side (-1 or +1 along the normals).
+bool sideAlike(const cv::Mat& bgr, cv::Point2d from, cv::Point2d nFrom, cv::Point2d to, cv::Point2d nTo, int sign)
+{
+    cv::Vec3d sumFrom(0, 0, 0), sumTo(0, 0, 0);
+    for (int d = 1; d <= kHalfWidth; ++d) {
+        const cv::Point2d p = from + nFrom * double(sign * d), q = to + nTo * double(sign * d);
+        if (!inImage(bgr, p) || !inImage(bgr, q))
+            return false;
+        sumFrom += sample(bgr, p);
+        sumTo += sample(bgr, q);
+    }
+    return labDistance(sumFrom / kHalfWidth, sumTo / kHalfWidth) <= kMaxSideLab;
+}
+
 bool sidesAlike(const cv::Mat& bgr, cv::Point2d from, cv::Point2d nFrom, cv::Point2d to, cv::Point2d nTo)
 {
-    for (const int sign : {-1, 1}) {
-        cv::Vec3d sumFrom(0, 0, 0), sumTo(0, 0, 0);
-        for (int d = 1; d <= kHalfWidth; ++d) {
-            const cv::Point2d p = from + nFrom * double(sign * d), q = to + nTo * double(sign * d);
-            if (!inImage(bgr, p) || !inImage(bgr, q))
-                return false;
-            sumFrom += sample(bgr, p);
-            sumTo += sample(bgr, q);
-        }
-        if (labDistance(sumFrom / kHalfWidth, sumTo / kHalfWidth) > kMaxSideLab)
-            return false;
-    }
-    return true;
+    return sideAlike(bgr, from, nFrom, to, nTo, -1) && sideAlike(bgr, from, nFrom, to, nTo, 1);
 }
 
 // Whether a's and b's ends, which do not face each other on one line, are the
@@ -613,17 +624,11 @@ bool readCurveSide(const cv::Mat& bgr, const cv::Mat& hole, const End& a, const 
         // The far cross-section is moved along its normal to match this side
         // best while the edge stays in it: moved further, the side alone
         // matches anywhere inside the thing.
-        Section best;
-        for (int shift = -kAlign; shift <= kAlign; ++shift) {
-            const Section sec = compare(bgr, hole, from, to + nTo * double(shift), nFrom, nTo, low, high);
-            if (sec.readable && std::min(sec.contrastFrom, sec.contrastTo) >= kMinPairContrast
-                && (!best.readable || sec.diff < best.diff))
-                best = sec;
-        }
+        const Section best =
+            closestSection(bgr, hole, from, nFrom, to, nTo, kAlign, low, high, kMinPairContrast);
         if (!best.readable || best.diff > kMaxProfileDiff || (found && best.diff >= *diffOut))
             continue;
-        const double allowed = std::clamp(kPairRunShare * std::min(best.contrastFrom, best.contrastTo), kMaxRunDiff,
-                                          kMaxPairRunDiff);
+        const double allowed = pairRunAllowed(best);
         const Section nearRun = compare(bgr, hole, from, from - uFrom * double(kRunCheck), nFrom, nFrom, low, high);
         const Section farRun = compare(bgr, hole, best.to, best.to + uTo * double(kRunCheck), nTo, nTo, low, high);
         if (!nearRun.readable || !farRun.readable || nearRun.diff > allowed || farRun.diff > allowed)
@@ -632,13 +637,9 @@ bool readCurveSide(const cv::Mat& bgr, const cv::Mat& hole, const End& a, const 
         // further in too: a thin stripe's one side (the white band between a
         // logo's two colours) is alike anywhere along it. Further in is read
         // a little back along the edge, where the hole is further off.
-        cv::Vec3d sumFrom(0, 0, 0), sumTo(0, 0, 0), farFrom(0, 0, 0), farTo(0, 0, 0);
-        for (int d = 1; d <= kHalfWidth; ++d) {
-            sumFrom += sample(bgr, from + nFrom * double(sign * d));
-            sumTo += sample(bgr, best.to + nTo * double(sign * d));
-        }
-        if (labDistance(sumFrom / kHalfWidth, sumTo / kHalfWidth) > kMaxSideLab)
+        if (!sideAlike(bgr, from, nFrom, best.to, nTo, sign))
             continue;
+        cv::Vec3d farFrom(0, 0, 0), farTo(0, 0, 0);
         const cv::Point2d backFrom = from - uFrom * double(kRunCheck), backTo = best.to + uTo * double(kRunCheck);
         int farFromCount = 0, farToCount = 0;
         for (int d = kHalfWidth + 1; d <= 3 * kHalfWidth; ++d) {
@@ -1498,8 +1499,7 @@ int closeRoundOutlines(cv::Mat& bgr, cv::Mat& hole, const cv::Mat& plain, const 
                 || std::min(best.contrastFrom, best.contrastTo) < kMinPairContrast)
                 continue;
             const int runBack = int(kRunCheck / kStep);
-            const double allowed = std::clamp(kPairRunShare * std::min(best.contrastFrom, best.contrastTo),
-                                              kMaxRunDiff, kMaxPairRunDiff);
+            const double allowed = pairRunAllowed(best);
             // The fitted circle may run a pixel off the edge at one of the two
             // places; the closer of the three readings counts.
             auto looksAlike = [&](int end, int further) {
