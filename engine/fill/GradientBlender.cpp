@@ -12,11 +12,26 @@ namespace {
 // (the same bound the seam correction uses).
 constexpr float kKeepStep = 40.f;
 
+// Between two pieces copied from one region of like colour, a step up to
+// this big is a difference in lighting (a backdrop brighter on one side); a
+// bigger one is an edge the regions did not part (a cup's white inside and
+// the coffee in it).
+constexpr float kLevelStep = 2 * kKeepStep;
+
 // Such a step belongs in the fill only where the fill itself shows at least
 // a kShownShare-th part of it.
 constexpr float kShownShare = 4.f;
 
 using Vec = cv::Vec3f;
+
+// Lit differently, a colour keeps its hue: the two colours point the same
+// way in colour space (within about 10 degrees). Black beside a dark red that
+// one region ran into by a gradient does not.
+bool sameShade(const Vec& a, const Vec& b)
+{
+    const Vec u = a + Vec(1, 1, 1), v = b + Vec(1, 1, 1);
+    return u.dot(v) >= 0.985f * float(cv::norm(u) * cv::norm(v));
+}
 
 const std::array<cv::Point, 4> kSteps{cv::Point(1, 0), cv::Point(-1, 0), cv::Point(0, 1), cv::Point(0, -1)};
 
@@ -57,7 +72,7 @@ cv::Vec3d total(const std::vector<cv::Vec3d>& parts)
 }  // namespace
 
 void GradientBlender::blend(cv::Mat& image, const cv::Mat& hole, const cv::Mat& sourceMap, const cv::Mat& from,
-                            float screen, int iterations)
+                            float screen, int iterations, const cv::Mat& labels)
 {
     std::vector<cv::Point> pts;
     cv::Mat index(hole.size(), CV_32S, cv::Scalar(-1));
@@ -80,6 +95,9 @@ void GradientBlender::blend(cv::Mat& image, const cv::Mat& hole, const cv::Mat& 
         return cv::Point(s[0], s[1]);
     };
     auto usable = [&](cv::Point s) { return s.x >= 0 && inside(from, s) && !hole.at<uchar>(s); };
+    auto sameThing = [&](cv::Point a, cv::Point b) {
+        return !labels.empty() && usable(b) && labels.at<int>(a) >= 0 && labels.at<int>(a) == labels.at<int>(b);
+    };
     auto wanted = [&](cv::Point p, cv::Point d) {
         const cv::Point q = p + d;
         const bool qFilled = hole.at<uchar>(q) != 0;
@@ -90,8 +108,12 @@ void GradientBlender::blend(cv::Mat& image, const cv::Mat& hole, const cv::Mat& 
             return Vec(value(from, sp + d) - value(from, sp));  // one piece of one source
         // Where two pieces meet with a big step, that step is a boundary
         // between different things (sky and a wall); spreading it would leave
-        // a halo, so it stays.
-        if (std::max({std::abs(guided[0]), std::abs(guided[1]), std::abs(guided[2])}) > kKeepStep)
+        // a halo, so it stays. Unless both were copied from the same thing: a
+        // backdrop lit brighter on one side, copied next to its darker side.
+        const float guidedMost = std::max({std::abs(guided[0]), std::abs(guided[1]), std::abs(guided[2])});
+        if (guidedMost > kKeepStep
+            && !(guidedMost <= kLevelStep && sameShade(value(image, p), value(image, q)) && pOk
+                 && sameThing(sp, qFilled ? sq : q)))
             return guided;
         Vec est[2];
         int k = 0;

@@ -421,6 +421,6 @@ cv::Mat PatchCompletion::complete(const cv::Mat& bgr, const cv::Mat& hole, const
     }
     if (options.gradientScreen > 0.f && options.gradientIterations > 0)
         GradientBlender::blend(out, hole, bestSources, bgr, options.gradientScreen,
-                               options.gradientIterations);
+                               options.gradientIterations, regions);
     return out;
 }

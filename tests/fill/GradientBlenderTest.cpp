@@ -13,15 +13,16 @@
 namespace {
 
 // 120 x 96: a texture with period 12 in both directions; rows from 48 down
-// carry it `delta` levels brighter.
-cv::Mat twoBands(int delta)
+// carry it `delta` levels brighter (in the red channel only, when redder).
+cv::Mat twoBands(int delta, bool redder = false)
 {
     cv::Mat img(96, 120, CV_8UC3);
     for (int y = 0; y < img.rows; ++y)
         for (int x = 0; x < img.cols; ++x) {
             const double t = 100 + 12 * std::sin(2 * CV_PI * x / 12) + 8 * std::cos(2 * CV_PI * y / 12);
-            const int v = int(std::lround(t)) + (y >= 48 ? delta : 0);
-            img.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(v), uchar(v), uchar(v));
+            const int v = int(std::lround(t)), lower = y >= 48 ? delta : 0;
+            img.at<cv::Vec3b>(y, x) = redder ? cv::Vec3b(uchar(v), uchar(v), uchar(v + lower))
+                                             : cv::Vec3b(uchar(v + lower), uchar(v + lower), uchar(v + lower));
         }
     return img;
 }
@@ -33,10 +34,10 @@ struct Pieces {
     cv::Mat from, image, hole, sources;
 };
 
-Pieces copiedPieces(int delta)
+Pieces copiedPieces(int delta, bool redder = false)
 {
     Pieces p;
-    p.from = twoBands(delta);
+    p.from = twoBands(delta, redder);
     p.hole = cv::Mat(p.from.size(), CV_8UC1, cv::Scalar(0));
     p.hole(cv::Rect(48, 12, 36, 24)).setTo(255);
     p.sources = cv::Mat(p.from.size(), CV_32SC2, cv::Scalar(-1, -1));
@@ -51,13 +52,13 @@ Pieces copiedPieces(int delta)
 }
 
 // Mean over the hole's rows of the step between columns x - 1 and x, less the
-// texture's own step there.
-double meanExtraStep(const cv::Mat& image, const cv::Mat& truth, int x)
+// texture's own step there, in one channel.
+double meanExtraStep(const cv::Mat& image, const cv::Mat& truth, int x, int channel = 0)
 {
     double sum = 0;
     for (int y = 12; y < 36; ++y)
-        sum += std::abs((image.at<cv::Vec3b>(y, x)[0] - image.at<cv::Vec3b>(y, x - 1)[0])
-                        - (truth.at<cv::Vec3b>(y, x)[0] - truth.at<cv::Vec3b>(y, x - 1)[0]));
+        sum += std::abs((image.at<cv::Vec3b>(y, x)[channel] - image.at<cv::Vec3b>(y, x - 1)[channel])
+                        - (truth.at<cv::Vec3b>(y, x)[channel] - truth.at<cv::Vec3b>(y, x - 1)[channel]));
     return sum / 24;
 }
 
@@ -93,6 +94,42 @@ TEST(GradientBlender, KeepsABigStepBetweenDifferentThings)
     Pieces p = copiedPieces(90);
     GradientBlender::blend(p.image, p.hole, p.sources, p.from, 0.05f, 200);
     EXPECT_GT(meanExtraStep(p.image, twoBands(0), 66), 80.0);
+}
+
+// A step between the pieces, and at the hole's left edge: kept where nothing
+// says what the bands are or where they are two regions; spread where both
+// are one region and the step is a difference in lighting (50: a backdrop lit
+// brighter below), but not where it is an edge the regions did not part (90),
+// nor where the hue changes (60 in red alone: grey running into red).
+TEST(GradientBlender, SpreadsABigStepOnlyWithinOneRegion)
+{
+    enum class Labels { None, TwoRegions, OneRegion };
+    struct Case {
+        Labels labels;
+        int delta;
+        bool redder, spread;
+    };
+    for (const Case c : {Case{Labels::None, 50, false, false}, Case{Labels::TwoRegions, 50, false, false},
+                         Case{Labels::OneRegion, 50, false, true}, Case{Labels::OneRegion, 90, false, false},
+                         Case{Labels::OneRegion, 60, true, false}}) {
+        SCOPED_TRACE(testing::Message() << "labels " << int(c.labels) << ", step " << c.delta
+                                        << (c.redder ? " in red" : ""));
+        Pieces p = copiedPieces(c.delta, c.redder);
+        cv::Mat labels;
+        if (c.labels != Labels::None) {
+            labels = cv::Mat(p.from.size(), CV_32S, cv::Scalar(0));
+            if (c.labels == Labels::TwoRegions)
+                labels.rowRange(48, labels.rows).setTo(1);
+        }
+        GradientBlender::blend(p.image, p.hole, p.sources, p.from, 0.05f, 200, labels);
+        const cv::Mat truth = twoBands(0);
+        for (const int x : {48, 66}) {
+            if (c.spread)
+                EXPECT_LT(meanExtraStep(p.image, truth, x, 2), 12.0) << "at column " << x;
+            else
+                EXPECT_GT(meanExtraStep(p.image, truth, x, 2), c.delta - 5.0) << "at column " << x;
+        }
+    }
 }
 
 // Plain sky with a dark roof below at the left. The hole's left half is sky
