@@ -15,6 +15,7 @@ struct FillLevel {
     std::vector<cv::Point> sources;    // the valid centres in raster order
     cv::Mat confidence;                // CV_32F; 1 on known pixels, falling off inside the hole
     cv::Mat texture;                   // CV_32FC2; mean |dL/dx|, |dL/dy| over a patch, kept current by PatchCompletion
+    cv::Mat untextured;                // CV_8UC1, optional; non-zero = a target here is matched without texture
     float sizeRef = 1.f;               // the hole's reach here (see prepare); scales the distance penalty
     static constexpr double kReachWidths = 4;  // a long thin hole reaches this many times its width
 

@@ -297,6 +297,18 @@ cv::Mat PatchCompletion::complete(const cv::Mat& bgr, const cv::Mat& hole, const
         --levels;
     if (pyramid[0].sources.empty())
         return {};
+    // Where lines part the hole into sides, a side's drawn edge is where it
+    // ends, not detail it shows. On the coarsest level, which lays the fill
+    // out, a patch across that edge matched by its gradients set textured
+    // things against it (a suit's folds above a table's top, streaks of a
+    // cup's lip down its wall); there such patches are matched on colour. The
+    // finer levels keep the edge's gradients: the detail right beside it (the
+    // wood grain along a saucer's rim) went flat without them.
+    if (side && size_t(levels - 1) < drawn.size()) {
+        const int top = levels - 1;
+        cv::dilate(drawn[size_t(top)].coverage > 0.f, pyramid[top].untextured,
+                   cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * R + 1, 2 * R + 1)));
+    }
 
     std::unique_ptr<PatchField> field;
     for (int l = levels - 1; l >= 0; --l) {

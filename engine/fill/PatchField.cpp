@@ -119,7 +119,7 @@ int PatchField::penalty(cv::Point t, cv::Point s, const cv::Mat* live) const
 {
     const float dx = float(t.x - s.x), dy = float(t.y - s.y);
     float cost = m_penaltyPerPixel * std::sqrt(dx * dx + dy * dy);
-    if (m_textureWeight > 0.f) {
+    if (m_textureWeight > 0.f && (m_level.untextured.empty() || !m_level.untextured.at<uchar>(t))) {
         cv::Vec2f d = m_level.texture.at<cv::Vec2f>(t) - m_level.texture.at<cv::Vec2f>(s);
         // Inside the hole the target is an estimate blended from the coarser
         // level, which shows less detail than the picture will: a source with

@@ -15,8 +15,10 @@
 
 class PatchField {
 public:
-    // textureSurplus: the weight of a source's detail beyond the target's,
-    // relative to a shortfall of it (1 = alike).
+    // textureWeight: the cost of a difference in local gradient energy
+    // (FillLevel::texture), not counted for targets the level marks
+    // untextured; textureSurplus: the weight of a source's detail beyond the
+    // target's, relative to a shortfall of it (1 = alike).
     PatchField(const FillLevel& level, float distancePenalty, float textureWeight = 0.f, float reusePenalty = 0.f,
                float textureSurplus = 1.f);
 
