@@ -27,14 +27,7 @@ FillLevel flatSquareLevel()
     level.hole = cv::Mat(level.lab.size(), CV_8UC1, cv::Scalar(0));
     level.hole(cv::Rect(50, 30, 40, 40)).setTo(255);
     level.lab.setTo(cv::Scalar(130, 128, 128), level.hole);
-    cv::erode(level.hole == 0, level.validSource, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(7, 7)),
-              cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
-    for (int y = R; y < level.lab.rows - R; ++y)
-        for (int x = R; x < level.lab.cols - R; ++x)
-            if (level.validSource.at<uchar>(y, x))
-                level.sources.emplace_back(x, y);
-    level.confidence = cv::Mat(level.lab.size(), CV_32F, cv::Scalar(1));
-    level.sizeRef = 40;
+    level.prepare(1.3f, cv::Mat());
     return level;
 }
 
@@ -74,14 +67,7 @@ std::pair<int, int> edgeTargetsBySide(bool untextured)
     level.lab(hole).setTo(cv::Scalar(150, 128, 128));
     const cv::Rect edge(55, 44, 40, 3);
     level.lab(edge).setTo(cv::Scalar(60, 128, 128));
-    cv::erode(level.hole == 0, level.validSource, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(7, 7)),
-              cv::Point(-1, -1), 1, cv::BORDER_CONSTANT, cv::Scalar(0));
-    for (int y = R; y < level.lab.rows - R; ++y)
-        for (int x = R; x < level.lab.cols - R; ++x)
-            if (level.validSource.at<uchar>(y, x))
-                level.sources.emplace_back(x, y);
-    level.confidence = cv::Mat(level.lab.size(), CV_32F, cv::Scalar(1));
-    level.sizeRef = 60;
+    level.prepare(1.3f, cv::Mat());
     level.updateTexture();
     if (untextured) {
         level.untextured = cv::Mat(level.lab.size(), CV_8UC1, cv::Scalar(0));
