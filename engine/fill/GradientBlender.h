@@ -8,7 +8,8 @@
 // from two different places meet, their colour step is spread smoothly over a
 // few pixels instead of standing as a seam; at the hole's edge the fill takes
 // up the known pixels' level the same way. A big step is kept as an edge
-// between two things, unless both sides were copied from one region.
+// between two things, unless both pieces were copied from one region and
+// differ in lightness, not hue (a backdrop lit unevenly).
 //
 // In: the image with the fill in place (CV_8UC3; its hole pixels are the colour
 // guide), the hole (CV_8UC1, non-zero = filled), the source map (CV_32SC2: per
@@ -25,8 +26,8 @@ public:
     // a step further (over about 1/sqrt(screen) pixels). iterations caps the
     // solver's work; results depend only on the inputs.
     // labels (CV_32S, optional): regions of like colour over the known
-    // pixels; a big step between pieces copied from the same region is a
-    // difference in level, spread like a small one.
+    // pixels; a big step of one hue between pieces copied from the same
+    // region is a difference in level, spread like a small one.
     static void blend(cv::Mat& image, const cv::Mat& hole, const cv::Mat& sourceMap, const cv::Mat& from, float screen,
                       int iterations, const cv::Mat& labels = cv::Mat());
 };
