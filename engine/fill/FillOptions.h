@@ -92,6 +92,10 @@ struct FillOptions {
     // refill copies from may themselves hold something that comes out loose
     // (a scrap of roof tiles set down in the sky beside a gable).
     int looseRounds = 2;
+    // ... and once more after the final copy has kept each pixel to its
+    // region (see sliverContrast), which may set a crumb of something loose
+    // beside a piece filled again.
+    bool looseFinal = true;
     // Parts of the fill where more than this share of the pixels around are
     // scraps of four or more regions are filled again the same way (see
     // LooseFragments::jumbled); 0 = never.

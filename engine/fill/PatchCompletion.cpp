@@ -378,7 +378,9 @@ cv::Mat PatchCompletion::complete(const cv::Mat& bgr, const cv::Mat& hole, const
     // the suit's orange into the backdrop). Each pixel not filled again below
     // takes its value instead from the cheapest covering patch whose pixel
     // there lies in the same region as its centre, where one costs at most
-    // twice the cheapest (`kept`). What is loose is judged on the plain choice.
+    // twice the cheapest (`kept`). What is loose is judged on the plain choice
+    // first, then on the kept one (judged on the kept one alone, more pieces
+    // of a roof stayed in the sky).
     cv::Mat bestSources, kept;
     if (finalMode == PatchVoter::Mode::Best && options.sliverContrast > 0.f && !regions.empty()) {
         const PatchVoter::Regions kinds{regions, regionColours(regions, pyramid[0].lab, hole), options.sliverContrast,
@@ -391,18 +393,21 @@ cv::Mat PatchCompletion::complete(const cv::Mat& bgr, const cv::Mat& hole, const
     // together from scraps of many things, are filled again from what lies
     // around them; a weighted vote has no single source to mend.
     cv::Mat refilled(hole.size(), CV_8U, cv::Scalar(0));
-    if (finalMode == PatchVoter::Mode::Best && options.looseShare > 0.f && !regions.empty()) {
-        for (int round = 0; round < options.looseRounds; ++round) {
-            int loosePixels = 0;
-            const cv::Mat pieces = LooseFragments::find(bestSources, hole, regions, pyramid[0].lab,
-                                                        options.looseShare, options.looseWhole,
-                                                        options.looseContrast, &loosePixels);
-            // Seeds -3, -5, ...: -4 is the jumble's below.
-            if (!LooseFragments::refill(pyramid[0], regions, pieces, bestSources, options,
-                                        levelSeed(options.seed, 0, -3 - 2 * round), loosePixels))
+    const bool mendLoose = finalMode == PatchVoter::Mode::Best && options.looseShare > 0.f && !regions.empty();
+    auto refillLoose = [&](std::uint64_t seed) {
+        int loosePixels = 0;
+        const cv::Mat pieces = LooseFragments::find(bestSources, hole, regions, pyramid[0].lab, options.looseShare,
+                                                    options.looseWhole, options.looseContrast, &loosePixels);
+        if (!LooseFragments::refill(pyramid[0], regions, pieces, bestSources, options, seed, loosePixels))
+            return false;
+        refilled |= pieces >= 0;
+        return true;
+    };
+    if (mendLoose) {
+        // Seeds -3, -5, ...: -4 is the jumble's below.
+        for (int round = 0; round < options.looseRounds; ++round)
+            if (!refillLoose(levelSeed(options.seed, 0, -3 - 2 * round)))
                 break;
-            refilled |= pieces >= 0;
-        }
         if (options.jumbleShare > 0.f) {
             const cv::Mat jumbled = LooseFragments::jumbled(bestSources, hole, regions, options.jumbleShare);
             if (LooseFragments::refill(pyramid[0], regions, jumbled, bestSources, options,
@@ -410,8 +415,15 @@ cv::Mat PatchCompletion::complete(const cv::Mat& bgr, const cv::Mat& hole, const
                 refilled |= jumbled >= 0;
         }
     }
-    if (!kept.empty())
+    if (!kept.empty()) {
         kept.copyTo(bestSources, hole & (refilled == 0));
+        // The kept choice beside a piece filled again still reads the patches
+        // found before: there it may name a pixel of what the piece was, and
+        // the roof's edge cut out of the sky comes back as dark crumbs around
+        // where it was. What it sets loose is filled again too.
+        if (mendLoose && options.looseFinal)
+            refillLoose(levelSeed(options.seed, 0, -3 - 2 * options.looseRounds));
+    }
     if (finalMode == PatchVoter::Mode::Best)
         PatchVoter::copySources(bestSources, bgr, out);
     else

@@ -418,6 +418,51 @@ TEST(BuiltinFillModel, AThingThatDoesNotReachTheHoleIsNotPiecedIntoIt)
     EXPECT_LE(kept, 5) << "a piece of the face was copied into the hole";
 }
 
+TEST(BuiltinFillModel, NoCrumbsOfARoofAreLeftInTheSky)
+{
+    // A brick gable against a light sky, and a brick tower at the right edge;
+    // the selection takes the gable's top and the sky above it. Pieces of
+    // roof the search sets down in the sky are filled again with sky; the
+    // final copy, which keeps each pixel to its patch's region, then named
+    // brick pixels around where they were: dark crumbs in the sky.
+    const cv::Size size(240, 180);
+    cv::Mat img = grainyWall(size, 3, 205, {8, 4, 0});
+    cv::Mat bricks = grainyWall(size, 4, 60, {0, 10, 50});
+    for (int y = 0; y < size.height; y += 6) {
+        bricks.row(y).setTo(cv::Scalar(150, 150, 160));
+        for (int x = (y / 6) % 2 * 7; x < size.width; x += 14)
+            bricks(cv::Rect(x, y, 1, std::min(6, size.height - y))).setTo(cv::Scalar(150, 150, 160));
+    }
+    cv::Mat roofs = cv::Mat::zeros(size, CV_8UC1);
+    const std::vector<cv::Point> gable{{130, 70}, {220, 180}, {40, 180}};
+    cv::fillPoly(roofs, std::vector<std::vector<cv::Point>>{gable}, cv::Scalar(255));
+    roofs(cv::Rect(215, 40, 25, 140)).setTo(255);
+    bricks.copyTo(img, roofs);
+    cv::Mat mask = cv::Mat::zeros(size, CV_8UC1);
+    mask(cv::Rect(40, 20, 150, 75)).setTo(255);
+
+    // Dark pixels filled where the sky was, clear of the roofs' edges.
+    cv::Mat nearRoofs;
+    cv::dilate(roofs, nearRoofs, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(9, 9)));
+    auto crumbs = [&](const FillOptions& options) {
+        std::string error;
+        const cv::Mat out = BuiltinFillModel::complete(img, mask, options, &error);
+        EXPECT_FALSE(out.empty()) << error;
+        int n = 0;
+        for (int y = 0; y < size.height && !out.empty(); ++y)
+            for (int x = 0; x < size.width; ++x) {
+                const cv::Vec3b v = out.at<cv::Vec3b>(y, x);
+                n += mask.at<uchar>(y, x) && !nearRoofs.at<uchar>(y, x) && v[0] + v[1] + v[2] < 3 * 170;
+            }
+        return n;
+    };
+    FillOptions judgedOnce;
+    judgedOnce.looseFinal = false;
+    // About 55 such pixels when the final copy is not judged again.
+    ASSERT_GE(crumbs(judgedOnce), 25) << "the scene no longer leaves crumbs to find";
+    EXPECT_LE(crumbs(FillOptions()), 3) << "crumbs of roof were left in the sky";
+}
+
 TEST(BuiltinFillModel, IsRepeatableAndIndependentOfThreadCount)
 {
     const cv::Mat img = noisyImage(160, 120);
