@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -175,7 +176,18 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
     cv::Mat bgr = input;
     int lines = 0;
     cv::Mat parting;
+    // Looking for lines keeps one core busy; meanwhile the regions the fill
+    // keeps to are found on another, for the picture as it is. They serve
+    // when no line is drawn, which leaves the picture and the hole unchanged.
+    std::future<Regions> early;
     if (options.continueLines) {
+        if (options.rimRegions > 0.f && cv::getNumThreads() > 1)
+            early = std::async(std::launch::async, [&input, &options, given = hole.clone()] {
+                Regions found;
+                found.allowed = RimRegions::find(input, given, options.rimRegions, options.rimRegionsLike,
+                                                 &found.things, &found.labels);
+                return found;
+            });
         bgr = input.clone();
         lines = LineContinuation::apply(bgr, hole, &parting);
         if (lines > 0 && cv::countNonZero(hole) == 0)
@@ -214,13 +226,17 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
                 return work;
         }
     }
+    if (lines == 0 && early.valid()) {
+        const Regions found = early.get();
+        return complete(bgr, hole, rimOf, drawnMask, cv::Mat(), lines, options, nullptr, cv::Mat(), &found);
+    }
     return complete(bgr, hole, rimOf, drawnMask, cv::Mat(), lines, options, nullptr, cv::Mat());
 }
 
 cv::Mat PatchCompletion::complete(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& rimOf,
                                   const cv::Mat& drawnMask, const cv::Mat& rest, int lines,
                                   const FillOptions& options, const RimRegions::Side* side,
-                                  const cv::Mat& sideRegions)
+                                  const cv::Mat& sideRegions, const Regions* found)
 {
     // Depth of the pyramid: until the hole is a few pixels from its edge.
     cv::Mat dist;
@@ -245,6 +261,10 @@ cv::Mat PatchCompletion::complete(const cv::Mat& bgr, const cv::Mat& hole, const
         allowed = side->allowed.clone();
         things = side->things;
         regions = sideRegions;
+    } else if (found) {
+        allowed = found->allowed;
+        things = found->things;
+        regions = found->labels;
     } else if (options.rimRegions > 0.f) {
         allowed = RimRegions::find(bgr, hole, options.rimRegions, options.rimRegionsLike, &things, &regions);
     }

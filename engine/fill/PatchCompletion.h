@@ -28,12 +28,17 @@ public:
     static cv::Mat run(const cv::Mat& bgr, const cv::Mat& hole, const FillOptions& options);
 
 private:
+    // What RimRegions::find gives for a picture and its hole.
+    struct Regions {
+        cv::Mat allowed, things, labels;
+    };
     // The fill of `hole` in bgr, whose lines are drawn: rimOf is the hole as
     // given (its edge is the rim), drawnMask the lines drawn, rest (if not
     // empty) parts of the hole left for later, which hold a guess and give no
     // sources. side, if given: the regions to copy from (sideRegions labels
-    // them) instead of those the whole rim meets.
+    // them) instead of those the whole rim meets; found, if given: those
+    // regions, already found for this bgr and hole.
     static cv::Mat complete(const cv::Mat& bgr, const cv::Mat& hole, const cv::Mat& rimOf, const cv::Mat& drawnMask,
                             const cv::Mat& rest, int lines, const FillOptions& options, const RimRegions::Side* side,
-                            const cv::Mat& sideRegions);
+                            const cv::Mat& sideRegions, const Regions* found = nullptr);
 };
