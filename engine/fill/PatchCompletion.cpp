@@ -178,11 +178,13 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
     cv::Mat parting;
     // Looking for lines keeps one core busy; meanwhile the regions the fill
     // keeps to are found on another, for the picture as it is. They serve
-    // when no line is drawn, which leaves the picture and the hole unchanged.
+    // when no line was drawn and the picture and the hole are as they were.
+    // (Declared in this order, the task is waited for before `given` goes.)
+    const cv::Mat given = hole.clone();
     std::future<Regions> early;
     if (options.continueLines) {
         if (options.rimRegions > 0.f && cv::getNumThreads() > 1)
-            early = std::async(std::launch::async, [&input, &options, given = hole.clone()] {
+            early = std::async(std::launch::async, [&input, &given, &options] {
                 Regions found;
                 found.allowed = RimRegions::find(input, given, options.rimRegions, options.rimRegionsLike,
                                                  &found.things, &found.labels);
@@ -226,7 +228,8 @@ cv::Mat PatchCompletion::run(const cv::Mat& input, const cv::Mat& holeIn, const 
                 return work;
         }
     }
-    if (lines == 0 && early.valid()) {
+    if (lines == 0 && early.valid() && cv::countNonZero(hole != given) == 0
+        && cv::norm(bgr, input, cv::NORM_INF) == 0) {
         const Regions found = early.get();
         return complete(bgr, hole, rimOf, drawnMask, cv::Mat(), lines, options, nullptr, cv::Mat(), &found);
     }
