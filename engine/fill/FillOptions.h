@@ -96,6 +96,9 @@ struct FillOptions {
     // region (see sliverContrast), which may set a crumb of something loose
     // beside a piece filled again.
     bool looseFinal = true;
+    // ... and once more for small things copied whole where nothing around
+    // them lies around them in the picture (see LooseFragments::find).
+    bool looseOutOfPlace = true;
     // Parts of the fill where more than this share of the pixels around are
     // scraps of four or more regions are filled again the same way (see
     // LooseFragments::jumbled); 0 = never.

@@ -27,6 +27,9 @@ constexpr int kMixRegions = 4;
 constexpr int kMixPixels = 3;
 // ... over a share of the hole within kJumbleReach.
 constexpr int kJumbleReach = 10;
+// A small region copied whole is out of place (see outOfPlace) where what lies
+// around it lies along less than this share of its outline in the picture.
+constexpr double kPlaceShare = 0.1;
 
 struct Piece {
     int region = -1;
@@ -42,10 +45,86 @@ int root(std::vector<int>& parent, int i)
     return i;
 }
 
+
+// Of the pieces that copy a small region whole (not suspects, not meeting
+// their own region), those set down out of place: the region the fill around
+// such a piece mostly shows lies along less than kPlaceShare of that small
+// region's outline in the picture (or not at all). A window copied whole into
+// the sky, beside a wall with windows, is; a brick among mortar, a bird in the
+// sky and a window among the wall it lies in are not.
+std::vector<uchar> outOfPlace(const std::vector<Piece>& pieces, const std::vector<uchar>& suspect,
+                              const cv::Mat& piece, const cv::Mat& from, const cv::Mat& labels, const cv::Mat& hole,
+                              const std::vector<int>& area)
+{
+    const int w = hole.cols, h = hole.rows;
+    auto inside = [&](cv::Point n) { return n.x >= 0 && n.y >= 0 && n.x < w && n.y < h; };
+    std::vector<uchar> out(pieces.size(), 0);
+    // The small regions copied whole, numbered.
+    std::vector<int> index(area.size(), -1);
+    int count = 0;
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (!pieces[i].meetsOwn && !suspect[i] && index[size_t(pieces[i].region)] < 0)
+            index[size_t(pieces[i].region)] = count++;
+    if (count == 0)
+        return out;
+    // Their outlines in the picture: the regions beside them, pixel by pixel.
+    std::vector<std::map<int, int>> outline(static_cast<size_t>(count));
+    std::vector<int> outlineLength(static_cast<size_t>(count), 0);
+    auto besides = [&](int a, int b) {
+        if (index[size_t(a)] >= 0) {
+            ++outline[size_t(index[size_t(a)])][b];
+            ++outlineLength[size_t(index[size_t(a)])];
+        }
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (hole.at<uchar>(y, x))
+                continue;
+            const int a = labels.at<int>(y, x);
+            for (const cv::Point n : {cv::Point(x + 1, y), cv::Point(x, y + 1)}) {
+                if (!inside(n) || hole.at<uchar>(n) || labels.at<int>(n) == a)
+                    continue;
+                besides(a, labels.at<int>(n));
+                besides(labels.at<int>(n), a);
+            }
+        }
+    // What the fill shows around each such piece, region by region.
+    std::vector<std::map<int, int>> around(pieces.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int a = piece.at<int>(y, x);
+            if (a < 0 || pieces[size_t(a)].meetsOwn || suspect[size_t(a)])
+                continue;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const cv::Point n(x + dx, y + dy);
+                    if (!inside(n) || piece.at<int>(n) == a)
+                        continue;
+                    const int r = hole.at<uchar>(n) ? from.at<int>(n) : labels.at<int>(n);
+                    if (r >= 0)
+                        ++around[size_t(a)][r];
+                }
+        }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].meetsOwn || suspect[i] || around[i].empty())
+            continue;
+        const auto most = std::max_element(around[i].begin(), around[i].end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        const int k = index[size_t(pieces[i].region)];
+        if (most->first == pieces[i].region || outlineLength[size_t(k)] == 0)
+            continue;
+        const auto beside = outline[size_t(k)].find(most->first);
+        const int along = beside == outline[size_t(k)].end() ? 0 : beside->second;
+        out[i] = double(along) < kPlaceShare * double(outlineLength[size_t(k)]);
+    }
+    return out;
+}
+
 }  // namespace
 
 cv::Mat LooseFragments::find(const cv::Mat& sourceMap, const cv::Mat& hole, const cv::Mat& labels, const cv::Mat& lab,
-                             double maxShare, double wholeArea, double minContrast, int* loosePixels)
+                             double maxShare, double wholeArea, double minContrast, int* loosePixels,
+                             bool wholesOnly)
 {
     const int w = hole.cols, h = hole.rows;
     cv::Mat out(hole.size(), CV_32S, cv::Scalar(-1));
@@ -131,6 +210,8 @@ cv::Mat LooseFragments::find(const cv::Mat& sourceMap, const cv::Mat& hole, cons
         suspect[i] = !pieces[i].meetsOwn
                   && (size < maxShare * regionArea || regionArea > largeArea || size > regionArea);
     }
+    if (wholesOnly)
+        suspect = outOfPlace(pieces, suspect, piece, from, labels, hole, area);
     std::vector<int> group(pieces.size());
     for (size_t i = 0; i < group.size(); ++i)
         group[i] = int(i);
@@ -330,17 +411,23 @@ int LooseFragments::refill(const FillLevel& finest, const cv::Mat& labels, const
                 a[x] = 0;
     }
 
-    // Sources close by: what fills the pieces is what lies around them.
+    // Sources close by: what fills the pieces is what lies around them. A
+    // piece deep inside a large hole has none of them near; it looks further
+    // out, to where they are known.
     const cv::Rect box = cv::boundingRect(loose);
-    const int margin = options.minMargin;
-    const cv::Rect view = cv::Rect(box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin)
-                        & cv::Rect(cv::Point(0, 0), pieces.size());
-    FillLevel work;
+    const cv::Rect all(cv::Point(0, 0), pieces.size());
     cv::Mat filled = finest.lab.clone();
     PatchVoter::copySources(sourceMap, finest.lab, filled);
-    work.lab = filled(view);
-    work.hole = loose(view);
-    work.prepare(options.confidenceBase, allowed(view));
+    FillLevel work;
+    cv::Rect view;
+    for (int margin = std::max(1, options.minMargin);; margin *= 2) {
+        view = cv::Rect(box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin) & all;
+        work.lab = filled(view);
+        work.hole = loose(view);
+        work.prepare(options.confidenceBase, allowed(view));
+        if (!work.sources.empty() || view == all)
+            break;
+    }
     if (work.sources.empty())
         return 0;
     work.sizeRef = finest.sizeRef;

@@ -18,12 +18,17 @@
 // out, a CV_32S map holding, on the pixels of each loose piece and of the
 // crumbs along its edge (suspects that touch it), the region it was copied
 // from, and -1 elsewhere; *loosePixels, when asked for, counts the loose
-// pieces' own pixels.
+// pieces' own pixels. wholesOnly: the suspects are instead the small regions
+// copied whole that are set down out of place, where the fill around them
+// shows what lies along (almost) none of their outline in the picture (a
+// window copied into the sky; a brick among mortar stays).
 // refill: fills those pixels again on the finest level, the fill around them
 // counted as known, from the regions that lie around them (the wall and the
-// table a crumb of suit fell between, not another part of the suit), and
-// writes the new sources into the source map; returns how many pixels it
-// refilled. It leaves the fill alone when the pieces (or the `counted` pixels
+// table a crumb of suit fell between, not another part of the suit), known
+// within FillOptions::minMargin of the pieces or, for pieces deep inside a
+// large hole, the nearest margin twice, four times ... as wide that holds
+// some, and writes the new sources into the source map; returns how many
+// pixels it refilled. It leaves the fill alone when the pieces (or the `counted` pixels
 // of them, when given: the crumbs along a piece's edge only follow it) are
 // more than FillOptions::looseMost of the hole: the regions do not describe
 // what fills it then, and a fill on the finest level alone would only make a
@@ -48,7 +53,8 @@ public:
     // distance of mean colours) a piece must stand out from every region
     // around it to matter.
     static cv::Mat find(const cv::Mat& sourceMap, const cv::Mat& hole, const cv::Mat& labels, const cv::Mat& lab,
-                        double maxShare, double wholeArea, double minContrast, int* loosePixels = nullptr);
+                        double maxShare, double wholeArea, double minContrast, int* loosePixels = nullptr,
+                        bool wholesOnly = false);
     // Parts of the fill pieced together from many things at once: where more
     // than `share` of the hole pixels within 10 pixels have copies of four or
     // more regions within 5. Where three things meet in the hole (a wall, a

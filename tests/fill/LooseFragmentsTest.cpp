@@ -2,8 +2,10 @@
 // piece of a thing set down in the wall does; a piece that continues its own
 // region across the hole's edge, a small region copied whole and a piece that
 // looks like the wall around it do not; most of a large region does, and a
-// small one stamped over more than its own area. A part pieced together from
-// scraps of many things is reported as a jumble.
+// small one stamped over more than its own area. Asked for whole small regions
+// only, it reports those set down among things that lie around none of them in
+// the picture. A part pieced together from scraps of many things is reported
+// as a jumble.
 #include "engine/fill/LooseFragments.h"
 
 #include "engine/fill/FillLevel.h"
@@ -19,7 +21,8 @@ namespace {
 // A light wall (region 0) with a hole in its middle, and beside the hole: two
 // red blocks far from it (1 and 2), a red strip that reaches its edge (3), a
 // brick of 3 x 3 pixels (4), a patch of the wall a shade lighter (5), a black
-// table along the bottom that reaches the hole (6) and a grey block (7).
+// table along the bottom that reaches the hole (6) and a grey block (7) with a
+// dark window of 3 x 3 pixels in it (8).
 // Every hole pixel copies the wall until a case says otherwise.
 struct Scene {
     cv::Mat lab, labels, hole, sources;
@@ -39,6 +42,7 @@ struct Scene {
         region(5, cv::Rect(20, 2, 6, 6), cv::Scalar(208, 128, 128));
         region(6, cv::Rect(0, 42, 48, 6), cv::Scalar(20, 128, 128));
         region(7, cv::Rect(36, 2, 10, 10), cv::Scalar(110, 128, 128));
+        region(8, cv::Rect(42, 8, 3, 3), cv::Scalar(40, 128, 128));
         sources.setTo(cv::Scalar(44, 20), hole);
     }
     void region(int id, cv::Rect r, cv::Scalar colour)
@@ -56,7 +60,7 @@ struct Scene {
             for (int x = 0; x < where.width; ++x)
                 sources.at<cv::Vec2i>(where.y + y, where.x + x) = cv::Vec2i(r.x + x % r.width, r.y + y % r.height);
     }
-    cv::Rect rect[8];
+    cv::Rect rect[9];
 };
 
 struct Case {
@@ -74,6 +78,7 @@ TEST(LooseFragments, ReportsOnlyPiecesCutOutOfSomethingElse)
         {"a piece of a red block set down in the wall", {{cv::Rect(24, 24, 4, 4), 1}}, {25, 25}, 1},
         {"a piece of the strip that reaches the hole, beside it", {{cv::Rect(14, 20, 4, 4), 3}}, {15, 21}, -1},
         {"the whole brick", {{cv::Rect(24, 24, 3, 3), 4}}, {25, 25}, -1},
+        {"the whole window", {{cv::Rect(24, 24, 3, 3), 8}}, {25, 25}, -1},
         {"the brick stamped over an area larger than itself", {{cv::Rect(24, 24, 6, 3), 4}}, {25, 25}, 4},
         {"most of a small block, a thing smaller than a tenth of the hole", {{cv::Rect(22, 22, 8, 7), 1}}, {25, 25},
          -1},
@@ -110,6 +115,28 @@ TEST(LooseFragments, ReportsOnlyPiecesCutOutOfSomethingElse)
     }
 }
 
+TEST(LooseFragments, ReportsWholeSmallThingsSetDownOutOfPlace)
+{
+    // The window lies in the grey block, the brick in the wall; each is copied
+    // whole into the hole, where the wall lies around it. A piece of a red
+    // block is no whole thing: the other rounds judge it.
+    const Case cases[] = {
+        {"the whole window, among the wall", {{cv::Rect(24, 24, 3, 3), 8}}, {25, 25}, 8},
+        {"the whole brick, among the wall", {{cv::Rect(24, 24, 3, 3), 4}}, {25, 25}, -1},
+        {"the whole window, among the grey block",
+         {{cv::Rect(20, 20, 10, 10), 7}, {cv::Rect(24, 24, 3, 3), 8}}, {25, 25}, -1},
+        {"a piece of a red block", {{cv::Rect(24, 24, 4, 4), 1}}, {25, 25}, -1},
+    };
+    for (const Case& c : cases) {
+        Scene s;
+        for (const auto& [where, from] : c.copies)
+            s.copy(where, from);
+        const cv::Mat loose = LooseFragments::find(s.sources, s.hole, s.labels, s.lab, 0.5, 0.1, 20.0, nullptr, true);
+        EXPECT_EQ(loose.at<int>(c.probe), c.expected) << c.what;
+        EXPECT_EQ(cv::countNonZero(loose >= 0), c.expected < 0 ? 0 : 9) << c.what;
+    }
+}
+
 TEST(LooseFragments, NothingCopiedNothingLoose)
 {
     Scene s;
@@ -137,19 +164,23 @@ TEST(LooseFragments, RefillsPiecesFromWhatLiesAroundThem)
         cv::Rect piece;
         int counted;   // held against the cap, -1 = all
         int expected;  // pixels refilled
+        int margin;    // how far around the pieces sources are looked for first
     };
     const Refill cases[] = {
-        {"a crumb", cv::Rect(24, 24, 4, 4), -1, 16},
-        {"pieces making up a quarter of the hole", cv::Rect(16, 16, 14, 14), -1, 0},
-        {"as much, most of it crumbs along a small piece's edge", cv::Rect(16, 16, 14, 14), 16, 196},
+        {"a crumb", cv::Rect(24, 24, 4, 4), -1, 16, 24},
+        {"pieces making up a quarter of the hole", cv::Rect(16, 16, 14, 14), -1, 0, 24},
+        {"as much, most of it crumbs along a small piece's edge", cv::Rect(16, 16, 14, 14), 16, 196, 24},
+        {"a crumb with no known pixel within that margin", cv::Rect(26, 26, 4, 4), -1, 16, 4},
     };
     for (const Refill& c : cases) {
+        FillOptions options;
+        options.minMargin = c.margin;
         Scene scene;
         scene.copy(c.piece, 1);
         cv::Mat pieces(s.hole.size(), CV_32S, cv::Scalar(-1));
         pieces(c.piece).setTo(1);
         cv::Mat sources = scene.sources.clone();
-        EXPECT_EQ(LooseFragments::refill(finest, s.labels, pieces, sources, FillOptions(), 1, c.counted), c.expected) << c.what;
+        EXPECT_EQ(LooseFragments::refill(finest, s.labels, pieces, sources, options, 1, c.counted), c.expected) << c.what;
         for (int y = 0; y < s.hole.rows; ++y)
             for (int x = 0; x < s.hole.cols; ++x) {
                 const cv::Vec2i was = scene.sources.at<cv::Vec2i>(y, x), now = sources.at<cv::Vec2i>(y, x);
