@@ -216,6 +216,7 @@ bool setOption(const std::string& assignment, FillOptions& o = g_options)
     else if (key == "looseMost") o.looseMost = float(v);
     else if (key == "looseRounds") o.looseRounds = int(v);
     else if (key == "looseFinal") o.looseFinal = v != 0;
+    else if (key == "looseOutOfPlace") o.looseOutOfPlace = v != 0;
     else if (key == "jumbleShare") o.jumbleShare = float(v);
     else if (key == "sideWise") o.sideWise = v != 0;
     else if (key == "rimSigma") o.lowFrequency.rimSigma = float(v);
