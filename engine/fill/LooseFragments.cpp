@@ -45,7 +45,6 @@ int root(std::vector<int>& parent, int i)
     return i;
 }
 
-
 // Of the pieces that copy a small region whole (not suspects, not meeting
 // their own region), those set down out of place: the region the fill around
 // such a piece mostly shows lies along less than kPlaceShare of that small

@@ -417,27 +417,27 @@ cv::Mat PatchCompletion::complete(const cv::Mat& bgr, const cv::Mat& hole, const
     // around them; a weighted vote has no single source to mend.
     cv::Mat refilled(hole.size(), CV_8U, cv::Scalar(0));
     const bool mendLoose = finalMode == PatchVoter::Mode::Best && options.looseShare > 0.f && !regions.empty();
+    auto refillPieces = [&](const cv::Mat& pieces, std::uint64_t seed, int counted) {
+        if (!LooseFragments::refill(pyramid[0], regions, pieces, bestSources, options, seed, counted))
+            return false;
+        refilled |= pieces >= 0;
+        return true;
+    };
     auto refillLoose = [&](std::uint64_t seed, bool wholesOnly = false) {
         int loosePixels = 0;
         const cv::Mat pieces = LooseFragments::find(bestSources, hole, regions, pyramid[0].lab, options.looseShare,
                                                     options.looseWhole, options.looseContrast, &loosePixels,
                                                     wholesOnly);
-        if (!LooseFragments::refill(pyramid[0], regions, pieces, bestSources, options, seed, loosePixels))
-            return false;
-        refilled |= pieces >= 0;
-        return true;
+        return refillPieces(pieces, seed, loosePixels);
     };
     if (mendLoose) {
         // Seeds -3, -5, ...: -4 is the jumble's below.
         for (int round = 0; round < options.looseRounds; ++round)
             if (!refillLoose(levelSeed(options.seed, 0, -3 - 2 * round)))
                 break;
-        if (options.jumbleShare > 0.f) {
-            const cv::Mat jumbled = LooseFragments::jumbled(bestSources, hole, regions, options.jumbleShare);
-            if (LooseFragments::refill(pyramid[0], regions, jumbled, bestSources, options,
-                                       levelSeed(options.seed, 0, -4)))
-                refilled |= jumbled >= 0;
-        }
+        if (options.jumbleShare > 0.f)
+            refillPieces(LooseFragments::jumbled(bestSources, hole, regions, options.jumbleShare),
+                         levelSeed(options.seed, 0, -4), -1);
     }
     if (!kept.empty()) {
         kept.copyTo(bestSources, hole & (refilled == 0));
@@ -447,13 +447,13 @@ cv::Mat PatchCompletion::complete(const cv::Mat& bgr, const cv::Mat& hole, const
         // where it was. What it sets loose is filled again too.
         if (mendLoose && options.looseFinal)
             refillLoose(levelSeed(options.seed, 0, -3 - 2 * options.looseRounds));
-        // Last, small things copied whole and set down out of place (a window
-        // in the sky beside a wall with windows): the rounds above keep whole
-        // small regions as the elements of a texture, and counted among the
-        // other pieces they could hold back the refill of them all.
-        if (mendLoose && options.looseOutOfPlace)
-            refillLoose(levelSeed(options.seed, 0, -5 - 2 * options.looseRounds), true);
     }
+    // Last, small things copied whole and set down out of place (a window in
+    // the sky beside a wall with windows): the rounds above keep whole small
+    // regions as the elements of a texture, and counted among the other
+    // pieces they could hold back the refill of them all.
+    if (mendLoose && options.looseOutOfPlace)
+        refillLoose(levelSeed(options.seed, 0, -5 - 2 * options.looseRounds), true);
     if (finalMode == PatchVoter::Mode::Best)
         PatchVoter::copySources(bestSources, bgr, out);
     else
